@@ -1,0 +1,1 @@
+# Finds the libraries that kiv calls.
