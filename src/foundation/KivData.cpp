@@ -1,0 +1,165 @@
+#include "foundation/KivData.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "foundation/KivDataTextCodec.h"
+#include "foundation/Strings.h"
+
+namespace Kiv {
+
+struct KivData::Table {
+  std::vector<KivData> elements;
+  MemberMap members;
+};
+
+namespace {
+
+const KivData& SharedNull() {
+  static const KivData null;
+  return null;
+}
+
+std::optional<double> ParseNumber(const std::string& text) {
+  char* end;
+  double number = std::strtod(text.c_str(), &end);
+  if (end == text.c_str()) return std::nullopt;
+  // Not every C library's strtod knows hexadecimal.
+  if (ToLower(*end) == 'x') number = static_cast<double>(std::strtoul(text.c_str(), &end, 16));
+  return TrimLeft(end).empty() ? std::optional(number) : std::nullopt;
+}
+
+std::string FormatNumber(double number) {
+  char text[32];
+  return {text, std::to_chars(text, std::end(text), number, std::chars_format::general, 14).ptr};
+}
+
+}  // namespace
+
+KivData::KivData() = default;
+KivData::KivData(bool value) : value_(value) {}
+KivData::KivData(int32_t value) : value_(value) {}
+KivData::KivData(double value) : value_(value) {}
+KivData::KivData(const char* text) : value_(std::string(text)) {}
+KivData::KivData(std::string_view text) : value_(std::string(text)) {}
+KivData::KivData(std::string text) : value_(std::move(text)) {}
+
+KivData::KivData(const KivData& other) {
+  std::visit(
+      [this]<class Payload>(const Payload& payload) {
+        if constexpr (std::is_same_v<Payload, std::unique_ptr<Table>>) {
+          value_ = std::make_unique<Table>(*payload);
+        } else {
+          value_ = payload;
+        }
+      },
+      other.value_);
+}
+
+KivData::KivData(KivData&& other) noexcept : value_(std::move(other.value_)) { other.value_ = std::monostate(); }
+
+KivData& KivData::operator=(KivData other) noexcept {
+  value_ = std::move(other.value_);
+  return *this;
+}
+
+KivData::~KivData() = default;
+
+bool KivData::operator==(const KivData& other) const {
+  if (!IsTable() || !other.IsTable()) return value_ == other.value_;
+  return std::ranges::equal(Elements(), other.Elements()) && Members() == other.Members();
+}
+
+KivData KivData::FromText(std::string_view text, KivDataFormat format) {
+  switch (format) {
+    case KivDataFormat::kXml:
+      return KivXmlCodec::Read(text);
+    case KivDataFormat::kJson:
+      return KivJsonCodec::Read(text);
+  }
+  return {};
+}
+
+std::string KivData::ToText(KivDataFormat format) const {
+  switch (format) {
+    case KivDataFormat::kXml:
+      return KivXmlCodec::Write(*this);
+    case KivDataFormat::kJson:
+      return KivJsonCodec::Write(*this);
+  }
+  return {};
+}
+
+bool KivData::GetBool() const { return IsBool() && std::get<bool>(value_); }
+
+int32_t KivData::GetInt(int32_t fallback) const {
+  const std::optional<double> number = AsNumber();
+  if (!number) return fallback;
+  // What lies beyond 64 bits, and NaN, has no low bits to keep.
+  return std::fabs(*number) < 0x1p63 ? static_cast<int32_t>(static_cast<int64_t>(*number)) : 0;
+}
+
+std::string KivData::GetString(std::string_view fallback) const {
+  if (const auto* text = std::get_if<std::string>(&value_)) return *text;
+  if (IsBool()) return GetBool() ? "true" : "false";
+  return IsNumber() ? FormatNumber(GetDouble()) : std::string(fallback);
+}
+
+void KivData::MakeTable() {
+  if (!IsTable()) value_ = std::make_unique<Table>();
+}
+
+KivData* KivData::Element(size_t index) {
+  if (index >= kMaxElements) return nullptr;
+  std::vector<KivData>& elements = AsTable().elements;
+  if (index >= elements.size()) elements.resize(index + 1);
+  return &elements[index];
+}
+
+KivData& KivData::Member(std::string_view key) {
+  std::string own_key(key);  // `key` may lie in the string that becoming a table discards.
+  return AsTable().members[std::move(own_key)];
+}
+
+const KivData& KivData::GetElement(size_t index) const {
+  return index < GetElementCount() ? Elements()[index] : SharedNull();
+}
+
+const KivData& KivData::GetElement(size_t index) {
+  if (IsTable()) Element(index);
+  return std::as_const(*this).GetElement(index);
+}
+
+const KivData& KivData::GetMember(std::string_view key) const {
+  const auto found = Members().find(key);
+  return found != Members().end() ? found->second : SharedNull();
+}
+
+const KivData& KivData::GetMember(std::string_view key) { return IsTable() ? Member(key) : SharedNull(); }
+
+std::span<const KivData> KivData::Elements() const {
+  if (!IsTable()) return {};
+  return std::get<std::unique_ptr<Table>>(value_)->elements;
+}
+
+const KivData::MemberMap& KivData::Members() const {
+  static const MemberMap none;
+  return IsTable() ? std::get<std::unique_ptr<Table>>(value_)->members : none;
+}
+
+KivData::Table& KivData::AsTable() {
+  MakeTable();
+  return *std::get<std::unique_ptr<Table>>(value_);
+}
+
+std::optional<double> KivData::AsNumber() const {
+  if (const auto* integer = std::get_if<int32_t>(&value_)) return *integer;
+  if (const auto* number = std::get_if<double>(&value_)) return *number;
+  if (const auto* text = std::get_if<std::string>(&value_)) return ParseNumber(*text);
+  return std::nullopt;
+}
+
+}  // namespace Kiv

@@ -1,0 +1,121 @@
+#include <json-c/json.h>
+
+#include <cmath>
+#include <new>
+
+#include "foundation/KivDataTextCodec.h"
+#include "platform/CPtr.h"
+
+namespace Kiv {
+namespace {
+
+using JsonPtr = CPtr<json_object, json_object_put>;
+
+// `depth` counts the objects and arrays around `json`. False when it is too deep or too long for a value.
+bool FromJson(json_object* json, int depth, KivData& value) {
+  switch (json_object_get_type(json)) {
+    case json_type_null:
+      return true;
+    case json_type_boolean:
+      value = json_object_get_boolean(json) != 0;
+      return true;
+    case json_type_double:
+      value = json_object_get_double(json);
+      return true;
+    case json_type_int:
+      value = json_object_get_int(json);
+      return true;
+    case json_type_string:
+      value = std::string_view(json_object_get_string(json), json_object_get_string_len(json));
+      return true;
+    case json_type_object: {
+      json_object_iter member;
+      json_object_object_foreachC(json, member) {
+        if (!FromJson(member.val, depth + 1, value.Member(member.key))) return false;
+      }
+      break;
+    }
+    case json_type_array:
+      for (size_t i = 0; i < json_object_array_length(json); ++i) {
+        KivData* const element = value.Element(i);
+        if (!element || !FromJson(json_object_array_get_idx(json, i), depth + 1, *element)) return false;
+      }
+      break;
+  }
+  return depth < KivData::kMaxDepth;
+}
+
+// To json-c a null object is JSON's null, so a failed allocation must not pass for one.
+JsonPtr Own(json_object* created) {
+  if (!created) throw std::bad_alloc();
+  return JsonPtr(created);
+}
+
+JsonPtr ToJson(const KivData& value);
+
+// `add` passes the converted child to its parent, which owns it only if that succeeds.
+void AddChild(const KivData& child, auto add) {
+  JsonPtr json = ToJson(child);
+  if (add(json.get()) != 0) throw std::bad_alloc();
+  json.release();
+}
+
+JsonPtr ToJsonArray(const KivData& table) {
+  JsonPtr array = Own(json_object_new_array());
+  for (const KivData& element : table.Elements()) {
+    AddChild(element, [&](json_object* json) { return json_object_array_add(array.get(), json); });
+  }
+  return array;
+}
+
+JsonPtr ToJsonObject(const KivData& table) {
+  JsonPtr object = Own(json_object_new_object());
+  const auto add_member = [&](const std::string& key, const KivData& member) {
+    AddChild(member, [&](json_object* json) { return json_object_object_add(object.get(), key.c_str(), json); });
+  };
+  for (const auto& [key, member] : table.Members()) add_member(key, member);
+  for (size_t i = 0; i < table.GetElementCount(); ++i) add_member(std::to_string(i), table.GetElement(i));
+  return object;
+}
+
+JsonPtr ToJson(const KivData& value) {
+  switch (value.GetType()) {
+    case KivData::Type::kNull:
+      break;
+    case KivData::Type::kBool:
+      return Own(json_object_new_boolean(value.GetBool()));
+    case KivData::Type::kInteger:
+    case KivData::Type::kNumber:
+      return Own(std::fabs(value.GetDouble() - value.GetInt()) < 1e-6 ? json_object_new_int(value.GetInt())
+                                                                      : json_object_new_double(value.GetDouble()));
+    case KivData::Type::kString: {
+      const std::string text = value.GetString();
+      return Own(json_object_new_string_len(text.data(), static_cast<int>(text.size())));
+    }
+    case KivData::Type::kTable:
+      return value.GetMemberCount() == 0 && value.GetElementCount() > 0 ? ToJsonArray(value) : ToJsonObject(value);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+KivData KivJsonCodec::Read(std::string_view text) {
+  // The tokener counts the innermost value as a level too.
+  const CPtr<json_tokener, json_tokener_free> tokener(json_tokener_new_ex(KivData::kMaxDepth + 1));
+  if (!tokener) return {};
+  // Without a terminator it would wait for more of a bare number or word.
+  const JsonPtr json(json_tokener_parse_ex(tokener.get(), std::string(text).c_str(), -1));
+  KivData value;
+  return FromJson(json.get(), 0, value) ? std::move(value) : KivData();
+}
+
+std::string KivJsonCodec::Write(const KivData& value) {
+  const JsonPtr json = ToJson(value);
+  if (!json) return {};
+  const char* const text = json_object_to_json_string(json.get());
+  if (!text) throw std::bad_alloc();
+  return text;
+}
+
+}  // namespace Kiv

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "foundation/RefCounted.h"
+
+namespace Kiv {
+
+class LuaRef;
+
+/// The root of everything that scripts can see: a counted object that knows the name of its class.
+class KivObject : public RefCounted {
+ public:
+  /// The name of the most derived class as scripts and descriptions know it, such as "View".
+  const char* GetTypeName() const { return type_name_; }
+  bool IsType(std::string_view type_name) const { return type_name == type_name_; }
+
+ protected:
+  /// `type_name` is the class's kTypeName, or any other text that lives as long as the process.
+  explicit KivObject(const char* type_name) : type_name_(type_name) {}
+
+ private:
+  const char* const type_name_;
+};
+
+/// `object` as a T when its type name is exactly T::kTypeName; otherwise, and for null, null.
+template <class T>
+T* ObjectCast(KivObject* object) {
+  return object && object->IsType(T::kTypeName) ? static_cast<T*>(object) : nullptr;
+}
+template <class T>
+const T* ObjectCast(const KivObject* object) {
+  return ObjectCast<T>(const_cast<KivObject*>(object));
+}
+
+/// An object with a name, which scripts know as its ID, and with events that scripts may listen to.
+class Object : public KivObject {
+ public:
+  static constexpr const char* kTypeName = "Object";
+
+  const std::string& GetName() const { return name_; }
+  void SetName(std::string_view name) { name_ = name; }
+
+  /// Makes `function` the script's listener for the named event. An event that the class lacks is ignored.
+  virtual void AddEventListener(std::string_view /*event_name*/, const LuaRef& /*function*/) {}
+  virtual void RemoveEventListener(std::string_view /*event_name*/) {}
+
+ protected:
+  using KivObject::KivObject;
+
+ private:
+  std::string name_;
+};
+
+}  // namespace Kiv
