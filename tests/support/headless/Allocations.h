@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace Kiv::Testing {
+
+/// How often this thread allocates while `action` runs, as the sanitizer's allocator sees it.
+size_t CountAllocations(const std::function<void()>& action);
+
+}  // namespace Kiv::Testing
