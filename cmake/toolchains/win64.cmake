@@ -1,0 +1,4 @@
+# 64-bit Windows.
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(mingw_flags "")
+include(${CMAKE_CURRENT_LIST_DIR}/mingw.cmake)
