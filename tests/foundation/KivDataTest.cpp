@@ -1,0 +1,130 @@
+#include "foundation/KivData.h"
+
+#include <cmath>
+
+#include "support/Test.h"
+
+namespace Kiv {
+namespace {
+
+KivData Xml(std::string_view text) { return KivData::FromText(text, KivDataFormat::kXml); }
+
+TEST(KivData, ConvertsBetweenKinds) {
+  const struct {
+    KivData value;
+    int32_t integer;  // With the fallback -99.
+    std::string text;  // With the fallback "?".
+  } cases[] = {
+      {{}, -99, "?"},
+      {true, -99, "true"},
+      {-5, -5, "-5"},
+      {-2.7, -2, "-2.7"},
+      {0.1, 0, "0.1"},
+      {1e15, -1530494976, "1e+15"},
+      {1e300, 0, "1e+300"},
+      {" 42 ", 42, " 42 "},
+      {"0x1F", 31, "0x1F"},
+      {"1e3", 1000, "1e3"},
+      {"12abc", -99, "12abc"},
+      {"", -99, ""},
+      {Json("[1]"), -99, "?"},
+  };
+  for (const auto& [value, integer, text] : cases) {
+    EXPECT_EQ(value.GetInt(-99), integer) << text;
+    EXPECT_EQ(value.GetString("?"), text);
+  }
+  EXPECT_FALSE(KivData("true").GetBool());
+  EXPECT_EQ(KivData(NAN).GetInt(), 0);
+}
+
+TEST(KivData, WritingMakesATableAndReadingOnlyGrowsOne) {
+  KivData value = "text";
+  EXPECT_TRUE(value.GetElement(3).IsNull());
+  EXPECT_EQ(value.Element(2'000'000'000), nullptr);
+  EXPECT_EQ(value, "text");
+
+  *value.Element(1) = 7;
+  value.GetElement(2);
+  value.GetMember("key");
+  std::as_const(value).GetMember("other");
+  EXPECT_EQ(value.ToText(KivDataFormat::kJson), R"({ "key": null, "0": null, "1": 7, "2": null })");
+}
+
+TEST(KivData, CanBeAssignedFromItselfAndItsOwnMembers) {
+  KivData value = Json(R"({"a": {"b": ["long enough to live on the heap"]}})");
+  const KivData original = value;
+  value = std::as_const(value);
+  EXPECT_EQ(value, original);
+
+  value.Member("self") = value;
+  EXPECT_EQ(value.GetMember("self"), original);
+  value = value.GetMember("a");
+  value = std::move(value.Member("b"));
+  EXPECT_EQ(value, Json(R"(["long enough to live on the heap"])"));
+}
+
+TEST(KivDataJson, ReadsAndWrites) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {R"({"b": 1, "a": [true, 2.5, null], "B": "é"})", R"({ "B": "é", "a": [ true, 2.5, null ], "b": 1 })"},
+      {"5", "5"},
+      {"true", "true"},
+      {"2.0000001", "2"},
+      {"99999999999", "2147483647"},
+      {"4294967296.0", "4294967296.0"},
+      {R"("a\u0000b")", R"("a\u0000b")"},
+      {"[[], {}]", "[ null, null ]"},
+      {"{}", ""},
+      {"[1, 2", ""},
+      {"", ""},
+  };
+  for (const auto& [text, written] : cases) EXPECT_EQ(Json(text).ToText(KivDataFormat::kJson), written) << text;
+
+  KivData empty_table;
+  empty_table.MakeTable();
+  EXPECT_EQ(empty_table.ToText(KivDataFormat::kJson), "{ }");
+  EXPECT_EQ(Json(std::string_view("123", 2)), 12);
+}
+
+TEST(KivDataXml, Reads) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {R"(<item id="7" name="a b">dropped</item>)", R"({"item": {"id": 7, "name": "a b"}})"},
+      {"<l><n>1</n><n>2</n><n/></l>", R"({"l": {"n": [1, 2, null]}})"},
+      {R"(<l n="1"><n>x</n></l>)", R"({"l": {"n": [1, "x"]}})"},
+      {R"(<l><n/><n a="1"/><n a="2"/></l>)", R"({"l": {"n": [{"a": 1}, {"a": 2}]}})"},
+      {R"(<n a=" -0x1f " b="2147483647" c="2147483648" d="1.5" e="+" f="--1" g="0x80000000"/>)",
+       R"({"n": {"a": -31, "b": 2147483647, "c": "2147483648", "d": "1.5", "e": 0, "f": "--1", "g": "0x80000000"}})"},
+      {"<n>", "null"},
+  };
+  for (const auto& [xml, json] : cases) EXPECT_EQ(Xml(xml), Json(json)) << xml;
+}
+
+TEST(KivDataXml, WritesATableWithOneMember) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {R"({"l": {"n": [1, 2.5], "b": true, "e": null, "": 1, "t": "a<b"}})",
+       "<l><b>true</b><e/><n>1</n><n>2.5</n><t>a&lt;b</t></l>"},
+      {R"({"a": 1, "b": 2})", ""},
+      {"[1]", ""},
+  };
+  for (const auto& [json, xml] : cases) EXPECT_EQ(Json(json).ToText(KivDataFormat::kXml), xml) << json;
+}
+
+TEST(KivDataText, EverythingUpToTheDepthLimitReadsBack) {
+  for (const KivDataFormat format : {KivDataFormat::kXml, KivDataFormat::kJson}) {
+    KivData value = 1;
+    for (int depth = 1; depth <= KivData::kMaxDepth + 1; ++depth) {
+      KivData inner = std::exchange(value, {});
+      value.Member("k") = std::move(inner);
+      if (depth < KivData::kMaxDepth) continue;
+      EXPECT_EQ(KivData::FromText(value.ToText(format), format), depth == KivData::kMaxDepth ? value : KivData());
+    }
+  }
+  EXPECT_TRUE(Json(std::string(100'000, '[')).IsNull());
+}
+
+TEST(KivDataText, AnUnknownFormatHasNoText) {
+  EXPECT_TRUE(KivData::FromText("5", KivDataFormat{7}).IsNull());
+  EXPECT_EQ(KivData(5).ToText(KivDataFormat{7}), "");
+}
+
+}  // namespace
+}  // namespace Kiv

@@ -1,0 +1,23 @@
+#include <cstdlib>
+
+#include "foundation/KivData.h"
+#include "foundation/Strptime.h"
+
+// Any bytes as XML, as JSON, and as a date format with its text.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace Kiv;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  const KivData from_xml = KivData::FromText(text, KivDataFormat::kXml);
+  const KivData from_json = KivData::FromText(text, KivDataFormat::kJson);
+  from_xml.ToText(KivDataFormat::kXml);
+  from_json.ToText(KivDataFormat::kXml);
+  // What has been read once can be stored and loaded.
+  if (KivData::FromText(from_json.ToText(KivDataFormat::kJson), KivDataFormat::kJson).IsNull() != from_json.IsNull()) {
+    std::abort();
+  }
+
+  std::tm time{};
+  Strptime(text.substr(size / 2), text.substr(0, size / 2), time);
+  return 0;
+}
