@@ -12,21 +12,12 @@ KivData Xml(std::string_view text) { return KivData::FromText(text, KivDataForma
 TEST(KivData, ConvertsBetweenKinds) {
   const struct {
     KivData value;
-    int32_t integer;  // With the fallback -99.
+    int32_t integer;   // With the fallback -99.
     std::string text;  // With the fallback "?".
   } cases[] = {
-      {{}, -99, "?"},
-      {true, -99, "true"},
-      {-5, -5, "-5"},
-      {-2.7, -2, "-2.7"},
-      {0.1, 0, "0.1"},
-      {1e15, -1530494976, "1e+15"},
-      {1e300, 0, "1e+300"},
-      {" 42 ", 42, " 42 "},
-      {"0x1F", 31, "0x1F"},
-      {"1e3", 1000, "1e3"},
-      {"12abc", -99, "12abc"},
-      {"", -99, ""},
+      {{}, -99, "?"},          {true, -99, "true"},          {-5, -5, "-5"},          {-2.7, -2, "-2.7"},
+      {0.1, 0, "0.1"},         {1e15, -1530494976, "1e+15"}, {1e300, 0, "1e+300"},    {" 42 ", 42, " 42 "},
+      {"0x1F", 31, "0x1F"},    {"1e3", 1000, "1e3"},         {"12abc", -99, "12abc"}, {"", -99, ""},
       {Json("[1]"), -99, "?"},
   };
   for (const auto& [value, integer, text] : cases) {
