@@ -1,0 +1,64 @@
+#include "app/resources/ImageLoader.h"
+
+#include "app/Application.h"
+#include "graphics/image/ImageDecoderHandle.h"
+
+namespace Kiv {
+namespace {
+
+RefPtr<BitmapRef> DecodeFirstFrame(IFile& file) {
+  std::optional<Graphic::ImageDecoderHandle> decoder = Graphic::ImageDecoderHandle::Open(file);
+  if (!decoder || Graphic::IsImageSizeTooLarge(decoder->GetInfo().size)) return nullptr;
+  RefPtr<Graphic::Bitmap> bitmap = Graphic::Bitmap::Create(decoder->GetInfo().size);
+  if (!bitmap) return nullptr;
+
+  const Graphic::PixelView& view = bitmap->GetPixels();
+  const size_t row_bytes = view.row_bytes;
+  const std::optional<Graphic::FrameInfo> frame = decoder->DecodeFrame(
+      {.pixels = {reinterpret_cast<uint8_t*>(view.pixels), row_bytes * view.height}, .row_bytes = row_bytes});
+  if (!frame) return nullptr;
+
+  const bool opaque = frame->alpha_kind == Graphic::AlphaKind::kOpaque;
+  if (!opaque) bitmap->PreMultiply();
+  return MakeRef<BitmapRef>(std::move(bitmap), opaque);
+}
+
+RefPtr<BitmapRef> DecodeFile(const FileSystemManager* file_system, std::string_view path) {
+  const std::unique_ptr<IFile> file = file_system ? file_system->OpenFile(path) : nullptr;
+  return file ? DecodeFirstFrame(*file) : nullptr;
+}
+
+}  // namespace
+
+void ImageLoader::SetApplication(Application* application) { application_ = application; }
+
+bool ImageLoader::Load(std::string_view path) {
+  if (!application_) return false;
+  Release();
+  pending_path_ = path;
+  LoadFile(path);
+  return true;
+}
+
+void ImageLoader::Release() {
+  pending_path_.clear();
+  bitmap_ = nullptr;
+}
+
+void ImageLoader::LoadFile(std::string_view file) {
+  BitmapCache& cache = application_->GetBitmapCache();
+  RefPtr<BitmapRef> bitmap = cache.Find(pending_path_);
+  if (!bitmap) {
+    bitmap = DecodeFile(application_->GetFileSystem(), file);
+    cache.Insert(pending_path_, bitmap.get());
+  }
+  Complete(std::move(bitmap));
+}
+
+void ImageLoader::Complete(RefPtr<BitmapRef> bitmap) {
+  pending_path_.clear();
+  bitmap_ = std::move(bitmap);
+  completed.Raise();
+}
+
+}  // namespace Kiv

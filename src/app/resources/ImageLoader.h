@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/resources/BitmapRef.h"
+#include "foundation/Event.h"
+
+namespace Kiv {
+
+class Application;
+
+/// Turns the name of an image into a bitmap, through its application's cache. A member of whatever shows the image.
+class ImageLoader : public Weakable {
+ public:
+  void SetApplication(Application* application);
+
+  /// Replaces the image. Raises `completed` once, for a file or a cached image before it returns. Without an
+  /// application nothing happens and the answer is false.
+  bool Load(std::string_view path);
+
+  /// Lets go of the image and abandons a load that has not completed.
+  void Release();
+
+  /// Whether `completed` is still to come.
+  bool IsLoading() const { return !pending_path_.empty(); }
+
+  /// Null while loading and after a failure.
+  BitmapRef* GetBitmapRef() const { return bitmap_.get(); }
+
+  /// A load has ended, with or without an image. A listener may load again or destroy the loader.
+  Event<> completed;
+
+ private:
+  /// Ends the pending load with the image in `file`, which is cached under the name that was asked for.
+  void LoadFile(std::string_view file);
+  void Complete(RefPtr<BitmapRef> bitmap);
+
+  WeakPtr<Application> application_;
+  std::string pending_path_;
+  RefPtr<BitmapRef> bitmap_;
+};
+
+}  // namespace Kiv
