@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/CPtr.h"
@@ -17,6 +19,9 @@ bool DirectoryExists(const std::string& path);
 
 /// Whether `path` names something that is not a folder.
 bool FileExists(const std::string& path);
+
+/// The size in bytes; empty unless FileExists.
+std::optional<int64_t> GetFileSize(const std::string& path);
 
 /// Creates one folder inside an existing one. False on failure, also when it was there already.
 bool MakeDirectory(const std::string& path);

@@ -25,6 +25,13 @@ bool FileExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+std::optional<int64_t> GetFileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(utf8_to_wide(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
+  return int64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+}
+
 bool MakeDirectory(const std::string& path) { return CreateDirectoryW(utf8_to_wide(path).c_str(), nullptr); }
 
 }  // namespace Kiv::Platform
