@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "foundation/KivData.h"
+#include "net/storage/DBStubWrapper.h"
+
+namespace Kiv {
+
+/// The values that applications save, as JSON text in "storage.db": one table for each application ID, and the table
+/// "global" for the empty one. A database that is closed is opened on demand.
+class Storage final : public DBStubWrapper {
+ public:
+  static Storage& Instance();
+
+  /// Null when there is no such value, and on every failure.
+  KivData Get(std::string_view application_id, const std::string& key);
+
+  /// True when the value is in the database. Null, like any value without a JSON form, deletes the key.
+  bool Set(std::string_view application_id, const std::string& key, const KivData& value);
+
+ private:
+  std::string GetFilePath(const std::string& folder) const override;
+  bool Init(Database& database) override;
+};
+
+}  // namespace Kiv

@@ -1,0 +1,112 @@
+#include "net/storage/Storage.h"
+
+#include "net/storage/Databases.h"
+
+namespace Kiv {
+namespace {
+
+class StorageTest : public Testing::DatabaseTest {
+ protected:
+  Storage& storage_ = Storage::Instance();
+};
+
+TEST_F(StorageTest, ValuesOutliveTheConnection) {
+  const KivData values[] = {"caf\u00e9 \"quoted\"", "", -7, 2.5, false, Json(R"({"a":[1,"x"],"b":{"c":true}})")};
+  for (const KivData& value : values) {
+    EXPECT_TRUE(storage_.Set("app", "key", value));
+    DetachDBStub();
+    EXPECT_EQ(storage_.Get("app", "key"), value);
+  }
+  EXPECT_THAT(StorageFile().Run("SELECT count(*) FROM app"), ElementsAre("1"));
+}
+
+TEST_F(StorageTest, TheFileHoldsJsonBlobsInATableForEachApplication) {
+  storage_.Set("app", "key", "text");
+  storage_.Set("", "key", 5);
+  EXPECT_TRUE(storage_.Get("never saved", "key").IsNull());
+
+  EXPECT_THAT(StorageFile().Run("SELECT sql FROM sqlite_master WHERE type='table'"),
+              ElementsAre("CREATE TABLE 'app' (key VARCHAR(256) UNIQUE, value BLOB)",
+                          "CREATE TABLE 'global' (key VARCHAR(256) UNIQUE, value BLOB)"));
+  EXPECT_THAT(StorageFile().Run("SELECT key, typeof(value), value FROM app"), ElementsAre("key|blob|\"text\""));
+  EXPECT_THAT(StorageFile().Run("SELECT value FROM global"), ElementsAre("5"));
+}
+
+TEST_F(StorageTest, AnyApplicationIdNamesATableOfItsOwn) {
+  const std::vector<std::string> ids = {"", "it's", "x' (a); DROP TABLE global; --", std::string(300, 'a')};
+  for (const std::string& id : ids) EXPECT_TRUE(storage_.Set(id, "id", id));
+  for (const std::string& id : ids) EXPECT_EQ(storage_.Get(id, "id"), KivData(id));
+  EXPECT_THAT(StorageFile().Run("SELECT name FROM sqlite_master WHERE type='table'"),
+              ElementsAre("global", ids[1], ids[2], ids[3]));
+}
+
+TEST_F(StorageTest, NullDeletesAndAnEmptyKeyIsRefused) {
+  storage_.Set("app", "key", 1);
+  EXPECT_TRUE(storage_.Set("app", "key", KivData()));
+  EXPECT_FALSE(storage_.Set("app", "", 1));
+  EXPECT_THAT(StorageFile().Run("SELECT * FROM app"), IsEmpty());
+}
+
+TEST_F(StorageTest, WhatIsNotAJsonBlobLoadsAsNull) {
+  KivData empty_table;
+  empty_table.MakeTable();
+  EXPECT_TRUE(storage_.Set("app", "table", empty_table));
+  StorageFile().Run("INSERT INTO app VALUES ('empty', x''), ('text', '1'), ('broken', CAST('{\"a' AS BLOB))");
+  for (const char* key : {"table", "empty", "text", "broken", "missing"}) {
+    EXPECT_TRUE(storage_.Get("app", key).IsNull()) << key;
+  }
+}
+
+TEST_F(StorageTest, SavingFailsWhileAnotherProgramHoldsALock) {
+  storage_.Set("app", "old", 1);
+  for (const char* lock : {"BEGIN; SELECT * FROM app", "BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+    SCOPED_TRACE(lock);
+    Testing::DirectDatabase other = StorageFile();
+    other.Run(lock);
+    EXPECT_FALSE(storage_.Set("app", "new", 2));
+    EXPECT_FALSE(storage_.Set("app", "old", 2));
+    EXPECT_FALSE(storage_.Set("app", "old", KivData()));
+  }
+  EXPECT_EQ(storage_.Get("app", "old"), KivData(1));
+  EXPECT_TRUE(storage_.Set("app", "new", 2));
+}
+
+TEST_F(StorageTest, AFailedInsertIsNotHiddenByAnUpdateOfNoRow) {
+  storage_.Set("app", "old", 1);
+  StorageFile().Run("CREATE TRIGGER no_room BEFORE INSERT ON app BEGIN SELECT RAISE(ABORT, 'full'); END");
+  EXPECT_FALSE(storage_.Set("app", "new", 2));
+  EXPECT_TRUE(storage_.Set("app", "old", 2));
+}
+
+TEST_F(StorageTest, AReadOnlyFileLoadsButDoesNotSave) {
+  storage_.Set("app", "key", 1);
+  DetachDBStub();
+  // File permissions do not bind every user, but a write version from the future makes SQLite only read.
+  std::string file = *storage_dir_.Read("storage.db");
+  file[18] = 3;
+  storage_dir_.Write("storage.db", file);
+
+  EXPECT_FALSE(storage_.Set("app", "key", 2));
+  EXPECT_EQ(storage_.Get("app", "key"), KivData(1));
+}
+
+TEST_F(StorageTest, ACorruptFileFails) {
+  DetachDBStub();
+  storage_dir_.Write("storage.db", std::string(4096, 'x'));
+  EXPECT_FALSE(storage_.Set("app", "key", 1));
+  EXPECT_TRUE(storage_.Get("app", "key").IsNull());
+}
+
+TEST_F(StorageTest, AMissingFolderFailsUntilItIsThere) {
+  DetachDBStub();
+  SetStoragePath((storage_dir_.Path() + "\\later").c_str(), nullptr);
+  EXPECT_FALSE(storage_.Set("app", "key", 1));
+  EXPECT_TRUE(storage_.Get("app", "key").IsNull());
+
+  storage_dir_.MakeFolder("later");
+  EXPECT_TRUE(storage_.Set("app", "key", 1));
+  EXPECT_TRUE(storage_dir_.Has("later/storage.db"));
+}
+
+}  // namespace
+}  // namespace Kiv
