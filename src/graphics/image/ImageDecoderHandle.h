@@ -21,7 +21,7 @@ class ImageDecoderHandle {
   ImageDecoderHandle& operator=(ImageDecoderHandle&&) noexcept;
   ~ImageDecoderHandle();
 
-  const ImageInfo& GetInfo() const { return info_; }
+  const ImageInfo& GetInfo() const;
 
   /// Whether any frame may have transparent pixels. Only a PNG ever says no.
   bool HasAlpha() const;
@@ -40,10 +40,10 @@ class ImageDecoderHandle {
   bool ScanFrames();
 
  private:
-  ImageDecoderHandle(std::unique_ptr<BaseDecoder> decoder, const ImageInfo& info);
+  explicit ImageDecoderHandle(std::unique_ptr<BaseDecoder> decoder);
 
-  std::unique_ptr<BaseDecoder> decoder_;  ///< Null after a failure.
-  ImageInfo info_;
+  std::unique_ptr<BaseDecoder> decoder_;
+  bool failed_ = false;
 };
 
 }  // namespace Kiv::Graphic

@@ -42,7 +42,7 @@ struct ImageOrientation {
 };
 
 struct ImageInfo {
-  ImageFormat format;
+  ImageFormat format{};
   KivSize size;  ///< Of the output: a JPEG's after scaling, a GIF's logical screen.
   int32_t bits_per_pixel = 32;
   int32_t palette_count = 0;  ///< The entries of a PNG's palette.
@@ -61,7 +61,7 @@ struct FrameBuffer {
 };
 
 struct FrameInfo {
-  KivRect rect;  ///< The part of the image that this frame drew.
+  KivRect rect;  ///< A GIF frame's place on the screen. A JPEG gives its whole area, a PNG none.
   std::chrono::milliseconds delay{0};
   AlphaKind alpha_kind = AlphaKind::kOpaque;
 };

@@ -1,0 +1,83 @@
+#include "graphics/image/GIFDecoder.h"
+
+#include <algorithm>
+
+namespace Kiv::Graphic {
+
+bool GIFDecoder::Open() {
+  reader_ = GIFReader::Open(stream_);
+  if (!reader_) return false;
+  info_ = {.format = ImageFormat::kGif, .size = reader_->GetScreenSize(), .frame_count = 0, .loop_count = 1};
+  LookAhead();
+  return true;
+}
+
+std::optional<FrameInfo> GIFDecoder::DecodeFrame(const FrameBuffer& buffer) {
+  // That the selection lies past the end may only show on the way to it. The second round then knows where it wraps to.
+  for (int round = 0; round < 2; ++round) {
+    const uint32_t index = GetWrappedSelection();
+    if (index == 0) return DecodeFirstFrame(buffer);
+    if (!PlayTo(index)) break;
+    if (frames_read_ > index) return canvas_->CopyTo(buffer);
+  }
+  return std::nullopt;
+}
+
+void GIFDecoder::ScanFrames() {
+  while (next_ && info_.frame_count == 0) {
+    canvas_.reset();
+    reader_->SkipFrame();
+    ++frames_read_;
+    LookAhead();
+  }
+}
+
+std::optional<FrameInfo> GIFDecoder::DecodeFirstFrame(const FrameBuffer& buffer) {
+  if (!Rewind() || !next_) return std::nullopt;
+  const FrameInfo frame{next_->rect, next_->delay,
+                        next_->transparent_index ? AlphaKind::kTransparentColour : AlphaKind::kOpaque};
+  for (int32_t y = 0; y < info_.size.height; ++y) {
+    std::fill_n(buffer.Row(y), info_.size.width * sizeof(uint32_t), uint8_t{0});
+  }
+  reader_->DrawFrame(buffer);
+  ++frames_read_;
+  LookAhead();
+  return frame;
+}
+
+bool GIFDecoder::PlayTo(uint32_t index) {
+  if (!canvas_ || frames_read_ - 1 > index) {
+    if (!Rewind() || !next_) return false;
+    canvas_.emplace(info_.size);
+  }
+  while (next_ && frames_read_ <= index) {
+    reader_->DrawFrame(canvas_->BeginFrame(*next_));
+    ++frames_read_;
+    LookAhead();
+  }
+  return true;
+}
+
+uint32_t GIFDecoder::GetWrappedSelection() const {
+  return info_.frame_count > 0 ? selected_ % static_cast<uint32_t>(info_.frame_count) : selected_;
+}
+
+bool GIFDecoder::Rewind() {
+  canvas_.reset();
+  if (frames_read_ == 0) return true;
+  if (!stream_.Seek(start_, SeekOrigin::kStart)) return false;
+  reader_ = GIFReader::Open(stream_);
+  // The file may have been rewritten since, and the buffers were measured for the screen that it had.
+  if (!reader_ || reader_->GetScreenSize() != info_.size) return false;
+  frames_read_ = 0;
+  LookAhead();
+  return true;
+}
+
+void GIFDecoder::LookAhead() {
+  next_ = reader_->NextFrame();
+  info_.loop_count = reader_->GetLoopCount().value_or(info_.loop_count);
+  if (!next_) info_.frame_count = static_cast<int32_t>(frames_read_);
+}
+
+}  // namespace Kiv::Graphic

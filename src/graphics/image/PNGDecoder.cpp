@@ -1,0 +1,107 @@
+#include "graphics/image/PNGDecoder.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "graphics/image/CatchJump.h"
+
+namespace Kiv::Graphic {
+namespace {
+
+constexpr std::chrono::milliseconds kDelay{100};
+
+[[noreturn]] void OnError(png_struct* png, const char* /*message*/) { png_longjmp(png, 1); }
+
+void OnWarning(png_struct* /*png*/, const char* /*message*/) {}
+
+void OnRead(png_struct* png, png_byte* buffer, size_t size) {
+  if (static_cast<IFile*>(png_get_io_ptr(png))->Read(buffer, size) != size) png_error(png, "Read Error");
+}
+
+AlphaKind GetAlphaKind(int colour_type, bool has_trns, bool want_rgba32) {
+  if (colour_type & PNG_COLOR_MASK_ALPHA) return AlphaKind::kAlphaChannel;
+  if (!has_trns) return AlphaKind::kOpaque;
+  if (colour_type == PNG_COLOR_TYPE_PALETTE) return AlphaKind::kAlphaChannel;
+  if (want_rgba32) return AlphaKind::kTransparentColour;
+  return colour_type == PNG_COLOR_TYPE_GRAY ? AlphaKind::kAlphaChannel : AlphaKind::kOpaque;
+}
+
+}  // namespace
+
+PNGDecoder::~PNGDecoder() { png_destroy_read_struct(&png_, &header_, nullptr); }
+
+bool PNGDecoder::Open() {
+  png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+  header_ = png_create_info_struct(png_);
+  return header_ && CatchJump(png_jmpbuf(png_), [this] { ReadHeader(); });
+}
+
+void PNGDecoder::ReadHeader() {
+  png_set_read_fn(png_, &stream_, OnRead);
+  // Skips every chunk that the pixels do not depend on. Texts and profiles would otherwise be inflated and kept.
+  png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_read_info(png_, header_);
+  ChooseTransformations();
+
+  info_ = {.format = ImageFormat::kPng,
+           .size = {static_cast<int32_t>(png_get_image_width(png_, header_)),
+                    static_cast<int32_t>(png_get_image_height(png_, header_))},
+           .bits_per_pixel = png_get_channels(png_, header_) * png_get_bit_depth(png_, header_),
+           .palette_count = static_cast<int32_t>(GetColours().size())};
+}
+
+void PNGDecoder::ChooseTransformations() {
+  const int colour_type = png_get_color_type(png_, header_);
+  const bool has_trns = png_get_valid(png_, header_, PNG_INFO_tRNS) != 0;
+  has_alpha_ = has_trns || (colour_type & PNG_COLOR_MASK_ALPHA);
+  alpha_kind_ = GetAlphaKind(colour_type, has_trns, want_rgba32_);
+
+  png_set_strip_16(png_);
+  if (colour_type & PNG_COLOR_MASK_COLOR) png_set_bgr(png_);
+  if (want_rgba32_ || colour_type == PNG_COLOR_TYPE_GRAY_ALPHA) {
+    png_set_expand(png_);
+    png_set_gray_to_rgb(png_);
+    if (!has_alpha_) png_set_filler(png_, 0xFF, PNG_FILLER_AFTER);
+  } else if (colour_type == PNG_COLOR_TYPE_GRAY) {
+    png_set_expand_gray_1_2_4_to_8(png_);
+  } else {
+    png_set_packing(png_);
+  }
+  passes_ = png_set_interlace_handling(png_);
+  png_read_update_info(png_, header_);
+}
+
+std::optional<FrameInfo> PNGDecoder::DecodeFrame(const FrameBuffer& buffer) {
+  if (std::exchange(decoded_, true)) return std::nullopt;
+  if (info_.bits_per_pixel == 8) CopyPalette(buffer.palette);
+  // An error is no failure here: a file that breaks off shows the rows that it has.
+  CatchJump(png_jmpbuf(png_), [&] { ReadRows(buffer); });
+  return FrameInfo{.delay = kDelay, .alpha_kind = alpha_kind_};
+}
+
+void PNGDecoder::ReadRows(const FrameBuffer& buffer) {
+  for (int pass = 0; pass < passes_; ++pass) {
+    for (int32_t y = 0; y < info_.size.height; ++y) png_read_row(png_, buffer.Row(y), nullptr);
+  }
+}
+
+std::span<const png_color> PNGDecoder::GetColours() const {
+  png_color* colours = nullptr;
+  int count = 0;
+  png_get_PLTE(png_, header_, &colours, &count);
+  return {colours, static_cast<size_t>(count)};
+}
+
+void PNGDecoder::CopyPalette(std::span<uint32_t> palette) const {
+  png_byte* alphas = nullptr;
+  int alpha_count = 0;
+  png_get_tRNS(png_, header_, &alphas, &alpha_count, nullptr);
+
+  const std::span<const png_color> colours = GetColours();
+  for (size_t i = 0; i < std::min(colours.size(), palette.size()); ++i) {
+    const uint32_t alpha = alphas && std::cmp_less(i, alpha_count) ? alphas[i] : 0xFF;
+    palette[i] = alpha << 24 | colours[i].red << 16 | colours[i].green << 8 | colours[i].blue;
+  }
+}
+
+}  // namespace Kiv::Graphic

@@ -1,0 +1,148 @@
+#include <cstdio>
+#include <cstdlib>
+
+// jpeglib.h expects FILE and size_t to be declared already.
+#include <jpeglib.h>
+
+#include "graphics/image/Decoding.h"
+
+namespace Kiv::Graphic {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr KivSize kSampleSize{227, 149};
+
+std::string Sample(const std::string& name) { return ReadSamples("jpeg", ".jpg").at(name); }
+
+/// The picture that the sample files show.
+std::vector<uint32_t> ReadOriginal() {
+  const std::string ppm = ReadSamples("jpeg", ".ppm").at("testorig.ppm");
+  std::vector<uint32_t> pixels;
+  for (size_t i = ppm.size() - 3 * kSampleSize.width * kSampleSize.height; i < ppm.size(); i += 3) {
+    pixels.push_back(0xFF000000 | uint8_t(ppm[i]) << 16 | uint8_t(ppm[i + 1]) << 8 | uint8_t(ppm[i + 2]));
+  }
+  return pixels;
+}
+
+/// A file of one pixel.
+std::string Encode(J_COLOR_SPACE input, J_COLOR_SPACE stored, std::vector<uint8_t> samples, bool adobe_marker) {
+  jpeg_error_mgr errors;
+  jpeg_compress_struct jpeg{.err = jpeg_std_error(&errors)};
+  jpeg_create_compress(&jpeg);
+  unsigned char* data = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&jpeg, &data, &size);
+  jpeg.image_width = jpeg.image_height = 1;
+  jpeg.input_components = static_cast<int>(samples.size());
+  jpeg.in_color_space = input;
+  jpeg_set_defaults(&jpeg);
+  jpeg_set_colorspace(&jpeg, stored);
+  jpeg_set_quality(&jpeg, 100, TRUE);
+  jpeg.write_Adobe_marker = adobe_marker;
+  jpeg_start_compress(&jpeg, TRUE);
+  JSAMPROW row = samples.data();
+  jpeg_write_scanlines(&jpeg, &row, 1);
+  jpeg_finish_compress(&jpeg);
+  jpeg_destroy_compress(&jpeg);
+  std::string bytes(data, data + size);
+  std::free(data);
+  return bytes;
+}
+
+std::string WithSegment(std::string jpeg, uint8_t marker, const std::string& data) {
+  const size_t length = data.size() + 2;
+  return jpeg.insert(2, std::string{'\xFF', char(marker), char(length >> 8), char(length)} + data);
+}
+
+TEST(JPEGDecoder, ReadsTheSamples) {
+  const std::vector<uint32_t> original = ReadOriginal();
+  for (const char* name : {"testorig.jpg", "testimgint.jpg", "testimgari.jpg"}) {
+    SCOPED_TRACE(name);
+    TestImage image(Sample(name));
+    EXPECT_EQ(image.Info().size, kSampleSize);
+    const Picture picture = image.Decode().value();
+    EXPECT_EQ(picture.frame.alpha_kind, AlphaKind::kOpaque);
+    EXPECT_LT(Compare(picture.pixels, original).mean, 2);
+  }
+  EXPECT_FALSE(TestImage(Sample("testorig12.jpg")).handle) << "12-bit samples";
+}
+
+TEST(JPEGDecoder, ConvertsEveryColourSpace) {
+  const struct {
+    std::string bytes;
+    uint32_t colour;
+  } cases[] = {
+      {Encode(JCS_GRAYSCALE, JCS_GRAYSCALE, {0x40}, false), 0x404040},
+      {Encode(JCS_RGB, JCS_RGB, {0x10, 0x80, 0xF0}, true), 0x1080F0},
+      {Encode(JCS_RGB, JCS_YCbCr, {0x10, 0x80, 0xF0}, false), 0x1080F0},
+      {Encode(JCS_CMYK, JCS_CMYK, {0xFF, 0x7F, 0x00, 0x40}, false), 0x0060BF},
+      {Encode(JCS_CMYK, JCS_CMYK, {0x00, 0x80, 0xFF, 0xBF}, true), 0x0060BF},
+      {Encode(JCS_CMYK, JCS_YCCK, {0x00, 0x80, 0xFF, 0xBF}, true), 0x0060BF},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(&test - cases);
+    EXPECT_LE(Compare(Decode(test.bytes).pixels, {0xFF000000 | test.colour}).largest, 1);
+    EXPECT_LE(Compare(Decode(test.bytes, {.want_rgba32 = false}).pixels, {test.colour}).largest, 1);
+  }
+  EXPECT_FALSE(TestImage(Encode(JCS_UNKNOWN, JCS_UNKNOWN, {1, 2}, false)).handle);
+}
+
+TEST(JPEGDecoder, Scales) {
+  TestImage image(Sample("testorig.jpg"), {.jpeg_fast_scale = JpegScale{1, 2}});
+  ASSERT_EQ(image.Info().size, (KivSize{114, 75}));
+  const std::vector<uint32_t> original = ReadOriginal();
+  std::vector<uint32_t> every_other;
+  for (int32_t y = 0; y < kSampleSize.height; y += 2) {
+    for (int32_t x = 0; x < kSampleSize.width; x += 2) every_other.push_back(original[y * kSampleSize.width + x]);
+  }
+  EXPECT_LT(Compare(image.Decode().value().pixels, every_other).mean, 4);
+}
+
+TEST(JPEGDecoder, FailsOnAFileThatBreaksOff) {
+  const std::string bytes = Sample("testorig.jpg");
+  EXPECT_FALSE(TestImage(bytes.substr(0, 100)).handle);
+  TestImage image(bytes.substr(0, bytes.size() / 2));
+  ASSERT_TRUE(image.handle);
+  EXPECT_FALSE(image.Decode());
+}
+
+TEST(JPEGDecoder, SkipsSegmentsAcrossReads) {
+  const std::string plain = Sample("testorig.jpg");
+  // Landing anywhere inside the comment would find the end of the image.
+  std::string comment;
+  while (comment.size() < 60000) comment += "\xFF\xD9";
+  const std::string bytes = WithSegment(WithSegment(plain, JPEG_COM, comment), JPEG_COM, comment);
+  EXPECT_EQ(Decode(bytes).pixels, Decode(plain).pixels);
+  EXPECT_FALSE(TestImage(bytes.substr(0, 100000)).handle);
+}
+
+TEST(JPEGDecoder, ReportsTheOrientationWithoutApplyingIt) {
+  const std::string little = "Exif\0\0II\x2A\0\x08\0\0\0"s;
+  const std::string other_entry = "\x0F\x01\x03\0\1\0\0\0\x05\0\0\0"s;
+  const auto entry = [](char value) { return "\x12\x01\x03\0\1\0\0\0"s + value + "\0\0\0"s; };
+  const struct {
+    std::string exif;
+    std::optional<ImageOrientation> expected;
+  } cases[] = {
+      {little + "\2\0"s + other_entry + entry(5), ImageOrientation{5, {149, 227}}},
+      {"Exif\0\0MM\0\x2A\0\0\0\x08\0\1\x01\x12\0\x03\0\0\0\1\0\x04\0\0"s, ImageOrientation{4, kSampleSize}},
+      {little + "\1\0"s + entry(9)},
+      {little + "\1\0"s + other_entry + entry(6)},
+      {little + "\1\0"s + entry(6).substr(0, 9)},
+      {little + "\xFF\xFF"s + other_entry},
+      {"Exif\0\0II\x2A\0\xFF\xFF\xFF\xFF\1\0"s + entry(6)},
+      {"Exif\0\0IM\x2A\0\x08\0\0\0\1\0"s + entry(6)},
+  };
+  const std::string plain = Sample("testorig.jpg");
+  const std::vector<uint32_t> stored = Decode(plain).pixels;
+  for (const auto& test : cases) {
+    SCOPED_TRACE(&test - cases);
+    TestImage image(WithSegment(WithSegment(plain, JPEG_APP0 + 1, test.exif), JPEG_APP0 + 1, "some other metadata"));
+    EXPECT_EQ(image.Info().orientation, test.expected);
+    EXPECT_EQ(image.Decode().value().pixels, stored);
+  }
+}
+
+}  // namespace
+}  // namespace Kiv::Graphic
