@@ -241,7 +241,7 @@ KIV_API int kivGradientDestroy(GradientHandle gradient);
 KIV_API FontHandle kivFontCreate(const char* family, uint32_t flags, int weight, uint32_t size);
 KIV_API int kivFontDestroy(FontHandle font);
 
-/* Whether a font family of that name is installed. Only the first 31 bytes count. */
+/* Whether a font family of that name is installed. Only the first 31 characters count. */
 KIV_API bool kivFontCheckLocalized(const char* family);
 
 #endif

@@ -43,9 +43,12 @@ struct PointF {
 /// Draws into a bitmap through a matrix and a clip, with one current paint: colour or gradient, alpha, blend mode,
 /// stroke and font. The paint starts out as a smooth, opaque black fill.
 ///
-/// Any number is a safe argument. What cannot be drawn, such as a shape with a coordinate that is not finite, is not.
+/// Any number is a safe argument. What cannot be drawn, such as a shape with a coordinate that is not finite, is not,
+/// and an outline that would have tens of thousands of dashes is drawn solid.
 class Canvas {
  public:
+  static constexpr size_t kMaxPolygonPoints = 4;
+
   /// A canvas without pixels: everything works, but drawing changes nothing. A negative side counts as 0.
   explicit Canvas(KivSize size);
   /// Draws into `bitmap`, which must not be null, and keeps it alive.
@@ -130,6 +133,9 @@ class Canvas {
 
  private:
   struct State;
+
+  /// Gives the paint the dashes, or the lack of them, that the dash style and the stroke width call for.
+  void ApplyDashStyle();
 
   const std::unique_ptr<State> state_;
 };

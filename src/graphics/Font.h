@@ -25,11 +25,13 @@ class Font {
   /// What a canvas uses until it is given a font: the default family in the default style.
   static const Font& GetDefault();
 
-  /// Whether the system has a family of that name. Only the first 31 bytes count.
+  /// Whether the system has a family of that name. Only the first 31 characters count.
   static bool IsInstalled(std::string_view family);
 
   /// The closest installed face. An empty or unknown `family` means the default one.
   Font(const std::string& family, const FontStyle& style);
+
+  const FontStyle& GetStyle() const { return style_; }
 
  private:
   friend class TextPainter;

@@ -39,6 +39,7 @@ class Gradient {
   SkShader& GetShader() const;
 
   std::variant<Linear, Radial> shape_;
+  /// By ascending offset.
   std::vector<Stop> stops_;
   mutable std::shared_ptr<SkShader> shader_;
 };

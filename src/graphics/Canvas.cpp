@@ -1,0 +1,306 @@
+#include "graphics/Canvas.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <numeric>
+#include <utility>
+
+#include "graphics/Gradient.h"
+#include "graphics/PaintStack.h"
+#include "graphics/Path.h"
+#include "graphics/SkiaSupport.h"
+#include "graphics/TextPainter.h"
+#include "include/core/SkBitmap.h"
+#include "include/core/SkCanvas.h"
+#include "include/core/SkGraphics.h"
+#include "include/core/SkImage.h"
+#include "include/core/SkPath.h"
+#include "include/core/SkShader.h"
+#include "include/effects/SkDashPathEffect.h"
+
+namespace Kiv::Graphic {
+namespace {
+
+// Each of these is indexed by our enum of the same name.
+constexpr std::array kBlendModes = {
+    SkBlendMode::kSrcOver, SkBlendMode::kDstOver, SkBlendMode::kSrc,      SkBlendMode::kSrcIn,
+    SkBlendMode::kDstIn,   SkBlendMode::kSrcOut,  SkBlendMode::kDstOut,   SkBlendMode::kSrcATop,
+    SkBlendMode::kDstATop, SkBlendMode::kXor,     SkBlendMode::kMultiply,
+};
+constexpr std::array kDrawStyles = {SkPaint::kFill_Style, SkPaint::kStroke_Style, SkPaint::kStrokeAndFill_Style};
+constexpr std::array kStrokeCaps = {SkPaint::kButt_Cap, SkPaint::kRound_Cap, SkPaint::kSquare_Cap};
+constexpr std::array kStrokeJoins = {SkPaint::kMiter_Join, SkPaint::kRound_Join, SkPaint::kBevel_Join};
+
+/// Lengths that are on and off in turn, in stroke widths.
+struct DashPattern {
+  size_t count;
+  std::array<float, 6> intervals;
+};
+constexpr std::array<DashPattern, 5> kDashStyles = {{
+    {0, {}},
+    {2, {3, 3}},
+    {2, {1, 3}},
+    {4, {3, 3, 1, 3}},
+    {6, {3, 3, 1, 3, 1, 3}},
+}};
+
+// Skia makes every dash of an outline, visible or not, and fills them as one path. Beyond this many that takes
+// seconds, so the outline is drawn solid.
+constexpr float kMaxDashes = 20'000;
+
+/// An unknown value acts as the first one.
+auto LookUp(const auto& table, auto value) {
+  const auto index = static_cast<size_t>(value);
+  return table[index < table.size() ? index : 0];
+}
+
+SkBitmap PrepareToDrawInto(const Bitmap& bitmap) {
+  // This picks the fastest drawing loops that the processor can run.
+  [[maybe_unused]] static const bool initialized = (SkGraphics::Init(), true);
+  SkBitmap target;
+  target.installPixels(ToSkia(bitmap.GetPixels()));
+  return target;
+}
+
+bool ShareMemory(const PixelView& a, const PixelView& b) {
+  const auto starts_before_end_of = [](const PixelView& first, const PixelView& second) {
+    return std::less<>()(first.pixels, second.Row(second.height - 1).data() + second.width);
+  };
+  return !a.IsEmpty() && !b.IsEmpty() && starts_before_end_of(a, b) && starts_before_end_of(b, a);
+}
+
+float Perimeter(float width, float height) { return 2 * (std::abs(width) + std::abs(height)); }
+
+/// The length along the control points, which no curve exceeds.
+float EstimateLength(const SkPath& path) {
+  double length = 0;
+  SkPath::Iter segments(path, /*forceClose=*/false);
+  SkPoint points[4];
+  for (SkPath::Verb verb; (verb = segments.next(points)) != SkPath::kDone_Verb;) {
+    if (verb == SkPath::kMove_Verb || verb == SkPath::kClose_Verb) continue;
+    const int legs = verb == SkPath::kLine_Verb ? 1 : verb == SkPath::kCubic_Verb ? 3 : 2;
+    for (int i = 0; i < legs; ++i) length += SkPoint::Distance(points[i], points[i + 1]);
+  }
+  return static_cast<float>(length);
+}
+
+/// The outline of a glyph is about as long as that of a square of the font's size.
+float EstimateLength(std::string_view text, const Font& font) {
+  const auto size = static_cast<float>(font.GetStyle().size);
+  return static_cast<float>(text.size()) * Perimeter(size, size);
+}
+
+SkPaint MakePlainFill(Color color, SkBlendMode mode) {
+  SkPaint paint;
+  paint.setColor(color);
+  paint.setBlendMode(mode);
+  return paint;
+}
+
+}  // namespace
+
+struct Canvas::State {
+  explicit State(KivSize size) : skia(std::max(size.width, 0), std::max(size.height, 0)) {}
+  explicit State(RefPtr<Bitmap> target) : bitmap(std::move(target)), skia(PrepareToDrawInto(*bitmap)) {}
+
+  const SkPaint& GetPaint() const { return paints.Get().skia; }
+  SkPaint& EditPaint() { return paints.Edit().skia; }
+
+  /// The paint for an outline of at most that length, valid until the next call.
+  const SkPaint& GetPaintFor(float length) {
+    const float density = paints.Get().dash_density;
+    if (density == 0 || length * density <= kMaxDashes) return GetPaint();
+    undashed = GetPaint();
+    undashed.setPathEffect(nullptr);
+    return undashed;
+  }
+
+  const RefPtr<Bitmap> bitmap;
+  SkCanvas skia;
+  PaintStack paints;
+  SkPaint undashed;
+  DashStyle dash_style = DashStyle::kSolid;
+};
+
+Canvas::Canvas(KivSize size) : state_(std::make_unique<State>(size)) {}
+
+Canvas::Canvas(RefPtr<Bitmap> bitmap) : state_(std::make_unique<State>(std::move(bitmap))) {}
+
+Canvas::~Canvas() = default;
+
+int32_t Canvas::Save() {
+  state_->paints.Save();
+  return state_->skia.save();
+}
+
+void Canvas::Restore() {
+  state_->paints.Restore();
+  state_->skia.restore();
+}
+
+void Canvas::Translate(float dx, float dy) { state_->skia.translate(dx, dy); }
+
+void Canvas::Scale(float sx, float sy) { state_->skia.scale(sx, sy); }
+
+void Canvas::Rotate(float radians) { state_->skia.rotate(ToDegrees(radians)); }
+
+bool Canvas::SetMapPolygon(std::span<const PointF> from, std::span<const PointF> to) {
+  if (from.empty() || from.size() > kMaxPolygonPoints || from.size() != to.size()) return false;
+  const auto convert = [](std::span<const PointF> polygon) {
+    std::array<SkPoint, kMaxPolygonPoints> points{};
+    std::ranges::transform(polygon, points.begin(), [](PointF point) { return SkPoint{point.x, point.y}; });
+    return points;
+  };
+
+  SkMatrix matrix;
+  if (!matrix.setPolyToPoly(convert(from).data(), convert(to).data(), static_cast<int>(from.size()))) return false;
+  if (!matrix.isFinite()) return false;
+  state_->skia.setMatrix(matrix);
+  return true;
+}
+
+KivRect Canvas::GetMapRect(const KivRect& rect) const {
+  return FromSkia(state_->skia.getTotalMatrix().mapRect(ToSkia(rect)).roundOut());
+}
+
+void Canvas::ClipRect(const KivRect& rect) { state_->skia.clipRect(ToSkia(rect)); }
+
+void Canvas::ClipPath(const Path& path) { state_->skia.clipPath(*path.path_); }
+
+KivRect Canvas::GetClipBounds() const { return FromSkia(state_->skia.getDeviceClipBounds()); }
+
+void Canvas::SetColor(Color color) {
+  const uint8_t alpha = GetAlpha();
+  state_->EditPaint().setColor(alpha == SK_AlphaOPAQUE ? color : SkColorSetA(color, alpha));
+}
+
+void Canvas::SetGradient(const Gradient& gradient) { state_->EditPaint().setShader(sk_ref_sp(&gradient.GetShader())); }
+
+void Canvas::SetAlpha(uint8_t alpha) { state_->EditPaint().setAlpha(alpha); }
+
+uint8_t Canvas::GetAlpha() const { return state_->GetPaint().getAlpha(); }
+
+void Canvas::SetBlendMode(BlendMode mode) { state_->EditPaint().setBlendMode(LookUp(kBlendModes, mode)); }
+
+BlendMode Canvas::GetBlendMode() const {
+  return static_cast<BlendMode>(std::ranges::find(kBlendModes, state_->GetPaint().getBlendMode()) -
+                                kBlendModes.begin());
+}
+
+void Canvas::SetSmooth(bool smooth) {
+  SkPaint& paint = state_->EditPaint();
+  paint.setAntiAlias(smooth);
+  paint.setFilterQuality(smooth ? kLow_SkFilterQuality : kNone_SkFilterQuality);
+}
+
+void Canvas::SetFont(const Font& font) { state_->paints.Edit().font = font; }
+
+void Canvas::SetDrawStyle(DrawStyle style) { state_->EditPaint().setStyle(LookUp(kDrawStyles, style)); }
+
+void Canvas::SetStrokeWidth(float width) {
+  if (width == GetStrokeWidth()) return;
+  state_->EditPaint().setStrokeWidth(width);
+  ApplyDashStyle();
+}
+
+float Canvas::GetStrokeWidth() const { return state_->GetPaint().getStrokeWidth(); }
+
+void Canvas::SetStrokeCap(StrokeCap cap) {
+  state_->EditPaint().setStrokeCap(LookUp(kStrokeCaps, cap));
+  if (cap != StrokeCap::kRound) ApplyDashStyle();
+}
+
+void Canvas::SetStrokeJoin(StrokeJoin join) { state_->EditPaint().setStrokeJoin(LookUp(kStrokeJoins, join)); }
+
+void Canvas::SetLineDashStyle(DashStyle style) {
+  if (std::exchange(state_->dash_style, style) != style) ApplyDashStyle();
+}
+
+void Canvas::SetLineDashPattern(std::span<const float> intervals) {
+  Paint& paint = state_->paints.Edit();
+  // Skia makes no effect of a pattern that it cannot use.
+  paint.skia.setPathEffect(SkDashPathEffect::Make(intervals.data(), static_cast<int>(intervals.size()), 0));
+  const float period = std::accumulate(intervals.begin(), intervals.end(), 0.0f);
+  paint.dash_density = paint.skia.getPathEffect() ? static_cast<float>(intervals.size() / 2) / period : 0;
+}
+
+void Canvas::ApplyDashStyle() {
+  DashPattern pattern = LookUp(kDashStyles, state_->dash_style);
+  for (float& interval : pattern.intervals) interval *= GetStrokeWidth();
+  SetLineDashPattern(std::span(pattern.intervals).first(pattern.count));
+  if (pattern.count > 0) state_->EditPaint().setStrokeCap(SkPaint::kRound_Cap);
+}
+
+void Canvas::Clear() { state_->skia.clear(SK_ColorTRANSPARENT); }
+
+void Canvas::Clear(const KivRect& rect) {
+  state_->skia.drawRect(ToSkia(rect), MakePlainFill(SK_ColorTRANSPARENT, SkBlendMode::kSrc));
+}
+
+void Canvas::DrawColor(Color color) { state_->skia.drawColor(color); }
+
+void Canvas::DrawColor(Color color, const KivRect& rect) {
+  state_->skia.drawRect(ToSkia(rect), MakePlainFill(color, state_->GetPaint().getBlendMode()));
+}
+
+void Canvas::DrawPoint(float x, float y) { state_->skia.drawPoint(x, y, state_->GetPaint()); }
+
+void Canvas::DrawLine(float x0, float y0, float x1, float y1) {
+  state_->skia.drawLine(x0, y0, x1, y1, state_->GetPaintFor(std::hypot(x1 - x0, y1 - y0)));
+}
+
+void Canvas::DrawRectangle(float x, float y, float width, float height) {
+  state_->skia.drawRect(SkRect::MakeXYWH(x, y, width, height), state_->GetPaintFor(Perimeter(width, height)));
+}
+
+void Canvas::DrawRectangle(const KivRect& rect) {
+  const SkRect area = ToSkia(rect);
+  state_->skia.drawRect(area, state_->GetPaintFor(Perimeter(area.width(), area.height())));
+}
+
+void Canvas::DrawRoundRect(float x, float y, float width, float height, float rx, float ry) {
+  state_->skia.drawRoundRect(SkRect::MakeXYWH(x, y, width, height), rx, ry,
+                             state_->GetPaintFor(Perimeter(width, height)));
+}
+
+void Canvas::DrawEllipse(float x, float y, float width, float height) {
+  state_->skia.drawOval(SkRect::MakeXYWH(x, y, width, height), state_->GetPaintFor(Perimeter(width, height)));
+}
+
+void Canvas::DrawCircle(float cx, float cy, float radius) {
+  state_->skia.drawCircle(cx, cy, radius, state_->GetPaintFor(Perimeter(2 * radius, 2 * radius)));
+}
+
+void Canvas::DrawPath(const Path& path) {
+  const float length = state_->GetPaint().getPathEffect() ? EstimateLength(*path.path_) : 0;
+  state_->skia.drawPath(*path.path_, state_->GetPaintFor(length));
+}
+
+void Canvas::DrawBitmap(const Bitmap& bitmap, const KivRect& destination) {
+  DrawBitmap(bitmap, bitmap.GetBounds(), destination);
+}
+
+void Canvas::DrawBitmap(const Bitmap& bitmap, const KivRect& source, const KivRect& destination) {
+  // Skia would read pixels that it has already drawn over.
+  const sk_sp<SkImage> copy =
+      ShareMemory(bitmap.GetPixels(), GetPixels()) ? SkImage::MakeRasterCopy(ToSkia(bitmap.GetPixels())) : nullptr;
+  state_->skia.drawImageRect(copy ? copy.get() : &bitmap.GetImage(), ToSkia(source), ToSkia(destination),
+                             &state_->GetPaint(), SkCanvas::kFast_SrcRectConstraint);
+}
+
+void Canvas::DrawText(std::string_view text, const KivRect& box, const TextFormat& format) {
+  if (text.empty()) return;
+  const Font& font = state_->paints.Get().GetFont();
+  TextPainter(text, font, state_->GetPaintFor(EstimateLength(text, font))).Draw(state_->skia, box, format);
+}
+
+KivSize Canvas::MeasureTextSize(std::string_view text, const KivRect& box, bool multiline) const {
+  const Font& font = state_->paints.Get().GetFont();
+  return TextPainter(text, font, state_->GetPaintFor(EstimateLength(text, font))).Measure(box, multiline);
+}
+
+PixelView Canvas::GetPixels() const { return state_->bitmap ? state_->bitmap->GetPixels() : PixelView{}; }
+
+}  // namespace Kiv::Graphic
