@@ -1,0 +1,21 @@
+#pragma once
+
+#include "foundation/Geometry.h"
+
+/// The process's number of physical pixels per logical unit. It is read wherever a surface is made, so a change
+/// affects only later surfaces.
+namespace Kiv::PixelScale {
+
+/// 1 until it is set.
+float Get();
+
+/// Ignores a scale that is not positive and finite.
+void Set(float scale);
+
+/// The pixels that a logical size takes at `scale`, rounded toward zero.
+KivSize ToPixelSize(KivSize size, float scale = Get());
+
+/// The logical rectangle that lies inside a physical one.
+KivRect ToLogicalRect(const KivRect& rect);
+
+}  // namespace Kiv::PixelScale
