@@ -48,7 +48,9 @@ function(kiv_add_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "THREADS" "" "SOURCES;WIN32;HEADLESS;LINK")
   string(TOUPPER ${KIV_PLATFORM} platform)
   add_executable(${name}_test ${arg_SOURCES} ${arg_${platform}})
-  target_link_libraries(${name}_test PRIVATE kiv_test_main ${arg_LINK})
+  # GoogleMock goes before Skia: both hold std::shared_ptr's type information, and MinGW's linker warns about its size
+  # if it sees clang's copy before GCC's.
+  target_link_libraries(${name}_test PRIVATE kiv_test_main GTest::gmock ${arg_LINK})
   # Optimising a test takes far longer than running it.
   target_compile_options(${name}_test PRIVATE -O0)
   add_test(NAME ${name} COMMAND ${name}_test)
