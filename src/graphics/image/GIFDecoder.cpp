@@ -39,7 +39,7 @@ std::optional<FrameInfo> GIFDecoder::DecodeFirstFrame(const FrameBuffer& buffer)
   for (int32_t y = 0; y < info_.size.height; ++y) {
     std::fill_n(buffer.Row(y), info_.size.width * sizeof(uint32_t), uint8_t{0});
   }
-  reader_->DrawFrame(buffer);
+  reader_->CopyFrame(buffer);
   ++frames_read_;
   LookAhead();
   return frame;

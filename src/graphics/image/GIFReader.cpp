@@ -8,6 +8,7 @@
 namespace Kiv::Graphic {
 namespace {
 
+constexpr uint32_t kTransparent = 0;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 
 /// Every `step`th row of a frame, from `first` on.
@@ -33,22 +34,17 @@ bool NamesLoopingExtension(std::span<const uint8_t> block) {
   return name == "NETSCAPE2.0" || name == "ANIMEXTS1.0";
 }
 
-void DrawOpaqueRow(std::span<const uint8_t> indexes, const uint32_t* colours, uint8_t* pixel) {
+void CopyRow(std::span<const uint8_t> indexes, const uint32_t* colours, uint8_t* pixel) {
   for (const uint8_t index : indexes) {
     std::memcpy(pixel, &colours[index], sizeof(uint32_t));
     pixel += sizeof(uint32_t);
   }
 }
 
-void DrawTransparentRow(std::span<const uint8_t> indexes, const uint32_t* colours, uint8_t* pixel) {
+void DrawRow(std::span<const uint8_t> indexes, const uint32_t* colours, uint8_t* pixel) {
   for (const uint8_t index : indexes) {
-    // A colour is opaque or all zeros, so its top bit makes a mask. A branch would be mispredicted on dithered edges.
-    const auto covered = static_cast<uint32_t>(static_cast<int32_t>(colours[index]) >> 31);
-    uint32_t colour;
-    std::memcpy(&colour, pixel, sizeof colour);
-    colour = (colour & ~covered) | colours[index];
-    std::memcpy(pixel, &colour, sizeof colour);
-    pixel += sizeof colour;
+    if (colours[index] != kTransparent) std::memcpy(pixel, &colours[index], sizeof(uint32_t));
+    pixel += sizeof(uint32_t);
   }
 }
 
@@ -117,7 +113,7 @@ GIFReader::ColourTable GIFReader::GetColours() const {
   } else {
     for (uint32_t grey = 0; grey < colours.size(); ++grey) colours[grey] |= grey * 0x010101;
   }
-  if (frame_.transparent_index) colours[*frame_.transparent_index] = 0;
+  if (frame_.transparent_index) colours[*frame_.transparent_index] = kTransparent;
   return colours;
 }
 
@@ -142,13 +138,16 @@ void GIFReader::ReadRows(const auto& use) {
   }
 }
 
-void GIFReader::DrawFrame(const FrameBuffer& screen) {
+void GIFReader::WriteRows(const FrameBuffer& screen, const auto& write_row) {
   const ColourTable colours = GetColours();
-  const auto draw_row = frame_.transparent_index ? DrawTransparentRow : DrawOpaqueRow;
   ReadRows([&](int32_t y, std::span<const uint8_t> indexes) {
-    draw_row(indexes, colours.data(), screen.Row(y) + frame_.rect.left * sizeof(uint32_t));
+    write_row(indexes, colours.data(), screen.Row(y) + frame_.rect.left * sizeof(uint32_t));
   });
 }
+
+void GIFReader::DrawFrame(const FrameBuffer& screen) { WriteRows(screen, DrawRow); }
+
+void GIFReader::CopyFrame(const FrameBuffer& screen) { WriteRows(screen, CopyRow); }
 
 void GIFReader::SkipFrame() {
   ReadRows([](int32_t, std::span<const uint8_t>) {});

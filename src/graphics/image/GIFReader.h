@@ -36,10 +36,12 @@ class GIFReader {
   /// Empty until a looping extension has been read.
   std::optional<int32_t> GetLoopCount() const { return loop_count_; }
 
-  /// Reads up to the pixels of the next frame, which `DrawFrame` or `SkipFrame` must then take. Empty at the end.
+  /// Reads up to the pixels of the next frame, which one of the next three must then take. Empty at the end.
   std::optional<GIFFrame> NextFrame();
   /// Draws the frame, as far as its data goes, over a 32-bit picture of the screen.
   void DrawFrame(const FrameBuffer& screen);
+  /// As `DrawFrame`, but transparent pixels are written too. That is quicker, and the same on a clear screen.
+  void CopyFrame(const FrameBuffer& screen);
   void SkipFrame();
 
  private:
@@ -58,6 +60,7 @@ class GIFReader {
   ColourTable GetColours() const;
   /// Calls `use(y, indexes)` for each row of the frame, in the order of the file.
   void ReadRows(const auto& use);
+  void WriteRows(const FrameBuffer& screen, const auto& write_row);
 
   std::unique_ptr<GifFileType, Closer> gif_;
   GIFFrame frame_;
