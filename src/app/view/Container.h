@@ -72,7 +72,7 @@ class Container : public Object {
   bool TakeCapture(View& root, KivPoint point);
 
   void OnRootInvalidate(UIObject* root, KivRect rect);
-  void OnRootResize(UIObject* root);
+  void OnRootResize();
 
   RefPtr<View> root_;
   // The deepest view under the last press.

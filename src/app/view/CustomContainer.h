@@ -32,8 +32,11 @@ class CustomContainer final : public Container {
   void Paint(Graphic::Canvas& canvas, const KivRect& rect);
 
  private:
+  using RectCallback = decltype(ContainerHostCallbacks::invalidate);
+
   void Invalidate(const KivRect& rect) override;
   void SyncToRootView() override;
+  void CallHost(RectCallback callback, const KivRect& rect) const;
 
   const ContainerHostCallbacks host_;
   KivRect unpainted_;

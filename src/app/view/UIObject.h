@@ -242,8 +242,15 @@ class UIObject : public Object {
   // The same as GetNextObject, but ending with the descendants of `top`.
   UIObject* GetNextObjectWithin(const UIObject* top) const;
 
+  template <auto Operation>
+  void CallParentLayout();
+  // Has `rect`, in the object's own coordinates, repainted by whoever draws the object. No lock of its own holds it up.
+  void InvalidateOutside(const KivRect& rect);
+
+  KivData RaiseOnCopy(const ValueEvent& event, const KivData& value);
   template <auto Hook, class... Args>
   bool FireRouted(Event<UIObject*, Args...>& event, Args... args);
+  // The caller holds the object.
   void FireMove(KivPoint old_position, KivPoint new_position);
   void FireResize(KivSize old_size, KivSize new_size);
   void FireFocusChanged(bool gained);

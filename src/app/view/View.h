@@ -154,11 +154,14 @@ class View final : public UIObject {
   static int CountLevels(const UIObject& object);
 
   // ViewFloating.cpp
+  static bool FloatsAbove(const UIObject& child) { return child.is_view_ && static_cast<const View&>(child).floating_; }
   static int32_t CountFloating(const UIObject& object);
   void AddFloatingBelow(int32_t count);
   template <class Visit>
   void ForEachShownFloating(KivPoint origin, Visit&& visit) const;
+  // In the root's coordinates. The second includes the object itself if it floats.
   KivRect GetFloatingDescendantsRect() const;
+  static KivRect GetFloatingRect(const UIObject& object);
   View* FloatingViewAtPoint(KivPoint point) const;
   void DrawFloating(Graphic::Canvas& canvas, const KivRect& clip, uint8_t alpha) const;
 
@@ -166,12 +169,14 @@ class View final : public UIObject {
   void HandleInvalidate(const KivRect& rect) override;
   void HandleMove(KivPoint old_position, KivPoint new_position) override;
   void HandleResize(KivSize old_size, KivSize new_size) override;
-  void ChildInvalidated(const UIObject& child, const KivRect& rect);
+  // These take the coordinates of the children, of the view and of the root.
+  void InvalidateContent(const KivRect& rect);
   void InvalidateClipped(const KivRect& rect);
   void InvalidateOnRoot(const KivRect& root_rect);
 
   // ViewDrawing.cpp
-  static bool FloatsAbove(const UIObject& child);
+  bool NeedsAlphaSurface() const { return GetAlpha() < 255 || layered_; }
+  bool NeedsTextureSurface() const;
   static void DrawAt(Graphic::Canvas& canvas, UIObject& object, const KivRect& rect, const KivRect& clip,
                      uint8_t alpha);
   bool DrawThroughSurface(Graphic::Canvas& canvas, const KivRect& clip, uint8_t alpha);
@@ -189,8 +194,8 @@ class View final : public UIObject {
   void HandleMouseLeave() override;
   template <auto Fire, class... Args>
   bool RouteTo(UIObject* child, KivPoint point, Args... args);
-  bool IsRouteTarget(const UIObject& object) const;
   void SetHovered(UIObject* child);
+  UIObject* IfDescendant(UIObject* object) const;
 
   RefPtr<UIObject> first_child_;
   UIObject* last_child_ = nullptr;

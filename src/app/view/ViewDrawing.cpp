@@ -1,0 +1,88 @@
+#include <algorithm>
+#include <cmath>
+
+#include "app/view/View.h"
+#include "graphics/Canvas.h"
+
+namespace Kiv {
+
+bool View::Draw(Graphic::Canvas& canvas, const KivRect& clip, uint8_t parent_alpha) {
+  if (!GetVisible() || parent_alpha == 0) return false;
+  const uint8_t alpha = GetEnable() ? CombineAlpha(parent_alpha) : CombineAlpha(parent_alpha) / 2;
+  if (alpha == 0) return true;
+
+  if (!NeedsAlphaSurface()) alpha_surface_.Release();
+  // A view that is too large for a surface is better drawn piece by piece than not at all.
+  if (!NeedsAlphaSurface() || !DrawThroughSurface(canvas, clip, alpha)) DrawContent(canvas, clip, alpha);
+  if (!GetParent()) DrawFloating(canvas, clip, alpha);
+  return true;
+}
+
+void View::ReleaseCache() {
+  alpha_surface_.Release();
+  texture_surface_.Release();
+  for (UIObject* child = GetFirstChild(); child; child = child->GetNextSibling()) child->ReleaseCache();
+}
+
+bool View::DrawThroughSurface(Graphic::Canvas& canvas, const KivRect& clip, uint8_t alpha) {
+  if (!alpha_surface_.HasBitmap()) alpha_surface_.Resize(GetSize());
+  Graphic::Canvas* const surface = alpha_surface_.GetCanvas();
+  if (!surface) return false;
+
+  const KivRect damage = alpha_surface_.IsValid() ? KivRect::Intersect(surface_damage_, GetBounds()) : GetBounds();
+  if (!damage.IsEmpty()) {
+    if (!opaque_) surface->Clear(damage);
+    DrawContent(*surface, damage, 255);
+  }
+  surface_damage_ = {};
+  alpha_surface_.SetValid(true);
+  alpha_surface_.DrawTo(canvas, clip, GetBounds(), alpha, opaque_);
+  return true;
+}
+
+void View::DrawContent(Graphic::Canvas& canvas, const KivRect& clip, uint8_t alpha) {
+  if (!NeedsTextureSurface() || !DrawTexturesThroughSurface(canvas, clip, alpha)) DrawTextures(canvas, clip, alpha);
+  for (UIObject* child = GetFirstChild(); child; child = child->GetNextSibling()) {
+    const KivRect rect = child->GetRect() - relative_pos_;
+    if (KivRect::Intersect(rect, clip).IsEmpty() || !child->GetVisible() || child->GetAlpha() == 0) continue;
+    if (!FloatsAbove(*child)) DrawAt(canvas, *child, rect, clip, alpha);
+  }
+}
+
+void View::DrawAt(Graphic::Canvas& canvas, UIObject& object, const KivRect& rect, const KivRect& clip, uint8_t alpha) {
+  const KivRect shown = KivRect::Intersect(rect, clip);
+  if (shown.IsEmpty()) return;
+  const Graphic::ScopedSave save(canvas);
+  canvas.Translate(rect.Origin());
+  object.Draw(canvas, shown - rect.Origin(), alpha);
+}
+
+// The two ways of drawing round differently, so the choice depends only on the view's state, never on earlier frames.
+// At a fractional scale the edges of regions would fall between pixels and show as seams.
+bool View::NeedsTextureSurface() const {
+  const float scale = PixelScale::Get();
+  return std::ranges::any_of(textures_, [&](const RefPtr<Texture>& texture) {
+    return texture->GetVisible() && ((texture->HasImage() && !layered_) || scale != std::ceil(scale));
+  });
+}
+
+bool View::DrawTexturesThroughSurface(Graphic::Canvas& canvas, const KivRect& clip, uint8_t alpha) {
+  if (!texture_surface_.HasBitmap()) texture_surface_.Resize(GetSize(), std::ceil(PixelScale::Get()));
+  Graphic::Canvas* const surface = texture_surface_.GetCanvas();
+  if (!surface) return false;
+
+  if (!texture_surface_.IsValid()) DrawTextures(*surface, GetBounds(), 255);
+  texture_surface_.SetValid(true);
+  texture_surface_.DrawTo(canvas, clip, GetBounds(), alpha, opaque_);
+  return true;
+}
+
+void View::DrawTextures(Graphic::Canvas& canvas, const KivRect& clip, uint8_t alpha) const {
+  const KivRect shown = KivRect::Intersect(GetBounds(), clip);
+  if (shown.IsEmpty()) return;
+  for (const RefPtr<Texture>& texture : textures_) {
+    if (texture->GetVisible()) texture->Draw(canvas, shown, GetSize(), alpha);
+  }
+}
+
+}  // namespace Kiv
