@@ -1,0 +1,14 @@
+#include "script/LuaCaller.h"
+
+#include "foundation/HostCallbackSlot.h"
+
+namespace Kiv {
+
+ScriptState* LuaCaller::GetCallableState() const {
+  ScriptState* state = function_.GetState();
+  if (!state || function_) return state;
+  InvokeHostCallback("LuaCaller::CallFunction, PushObject fail.");
+  return nullptr;
+}
+
+}  // namespace Kiv

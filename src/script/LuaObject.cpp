@@ -1,0 +1,167 @@
+#include "script/LuaObject.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+#include <utility>
+
+#include "script/RawAccess.h"
+#include "script/ScriptState.h"
+
+namespace Kiv {
+namespace {
+
+constexpr const char* kObjectMark = "__kivobject";
+constexpr const char* kFieldsMark = "__kivuserenv";
+constexpr const char* kCache = "__kivuserdata";
+
+// What an object's userdata holds.
+struct ObjectBlock {
+  static inline char tag_anchor;
+
+  KivObject* object = nullptr;  // Counted. Null once finalised.
+  const void* tag = &tag_anchor;
+  // The classes that it was last accepted as, so that a method call need not look at the metatable.
+  std::array<const ScriptClass*, 4> accepted_as{};
+};
+
+bool MetatableNames(lua_State* L, int index, const char* class_name) {
+  const int top = lua_gettop(L);
+  if (!lua_getmetatable(L, index)) return false;
+  RawGetField(L, LUA_REGISTRYINDEX, class_name);
+  const bool named = lua_rawequal(L, -1, -2) ||
+                     (RawGetField(L, -2, "__base") == LUA_TTABLE && RawGetField(L, -1, class_name) == LUA_TBOOLEAN);
+  lua_settop(L, top);
+  return named;
+}
+
+// Checks the object and the key of "__index" and "__newindex". A number as the key becomes its text.
+void CheckIndexArguments(lua_State* L) {
+  if (lua_type(L, 1) != LUA_TUSERDATA) RaiseTypeError(L, 1, "userdata");
+  if (!lua_tostring(L, 2)) luaL_checkstring(L, 2);
+}
+
+// Pushes the field that the key at index 2 names in the table on top of the stack. False when it is nil.
+bool PushField(lua_State* L) {
+  lua_pushvalue(L, 2);
+  return lua_rawget(L, -2) != LUA_TNIL;
+}
+
+int ObjectNewIndex(lua_State* L) {
+  CheckIndexArguments(L);
+  lua_settop(L, 3);
+  PushFieldTable(L, 1, kFieldsMark);
+  lua_insert(L, 2);
+  lua_rawset(L, 2);
+  return 0;
+}
+
+int ObjectGc(lua_State* L) {
+  ObjectBlock* block = ToBlock<ObjectBlock>(L, 1);
+  if (block && block->object) std::exchange(block->object, nullptr)->Release();
+  return 0;
+}
+
+int GetType(lua_State* L) {
+  if (!lua_isuserdata(L, 1)) RaiseTypeError(L, 1, "userdata");
+  if (!lua_getmetatable(L, 1)) RaiseArgumentError(L, 1, "userdata has no metatable");
+  const KivObject* object = ToObject(L, 1);
+  if (!object) RaiseArgumentError(L, 1, "expect 'kivobject'");
+  lua_pushstring(L, object->GetTypeName());
+  return 1;
+}
+
+void MakeObjectMetatable(lua_State* L, int metatable) {
+  if (HasRawField(L, metatable, kObjectMark)) return;
+  const auto set = [&](const char* name, lua_CFunction function) {
+    lua_pushcfunction(L, function);
+    RawSetField(L, metatable, name);
+  };
+  if (!HasRawField(L, metatable, "__index")) set("__index", ObjectIndex);
+  set("__newindex", ObjectNewIndex);
+  set("__gc", ObjectGc);
+  set("GetType", GetType);
+  lua_pushboolean(L, true);
+  RawSetField(L, metatable, kObjectMark);
+}
+
+// Pushes the userdata from the cache on top of the stack, if what is there still stands for the object. One that
+// awaits its finaliser has left the cache and keeps its own reference until then.
+bool PushCached(lua_State* L, KivObject& object) {
+  lua_rawgetp(L, -1, &object);
+  if (ToObject(L, -1) == &object) return true;
+  lua_pop(L, 1);
+  return false;
+}
+
+// Pushes a new userdata and enters it in the cache on top of the stack.
+bool PushNew(lua_State* L, KivObject& object, int metatable) {
+  // Lua would not finalise a userdata that is made while it closes.
+  if (!ScriptState::From(L)) return false;
+  MakeObjectMetatable(L, metatable);
+  auto* block = new (lua_newuserdata(L, sizeof(ObjectBlock))) ObjectBlock;
+  lua_pushvalue(L, metatable);
+  lua_setmetatable(L, -2);
+  block->object = RefPtr(&object).Leak();
+  lua_pushvalue(L, -1);
+  lua_rawsetp(L, -3, &object);
+  return true;
+}
+
+}  // namespace
+
+bool PushObject(lua_State* L, KivObject* object) {
+  if (!object) {
+    lua_pushnil(L);
+    return true;
+  }
+  // Any allocation may run finalisers, and they may let go of the object.
+  const RefPtr held(object);
+  luaL_checkstack(L, 6, nullptr);
+  const int metatable = lua_gettop(L) + 1;
+  bool pushed = false;
+  if (object->GetTypeName() && RawGetField(L, LUA_REGISTRYINDEX, object->GetTypeName()) == LUA_TTABLE) {
+    PushWeakTable(L, metatable, kCache);
+    pushed = PushCached(L, *object) || PushNew(L, *object, metatable);
+  }
+  if (pushed) lua_copy(L, -1, metatable);
+  lua_settop(L, pushed ? metatable : metatable - 1);
+  return pushed;
+}
+
+void PushObjectOrNil(lua_State* L, KivObject* object) {
+  if (!PushObject(L, object)) lua_pushnil(L);
+}
+
+KivObject* ToObject(lua_State* L, int index) {
+  const ObjectBlock* block = ToBlock<ObjectBlock>(L, index);
+  return block ? block->object : nullptr;
+}
+
+KivObject& CheckObjectArg(lua_State* L, int index, const ScriptClass& expected) {
+  ObjectBlock* block = ToBlock<ObjectBlock>(L, index);
+  if (!block || !block->object) RaiseTypeError(L, index, expected.name);
+  auto& accepted = block->accepted_as;
+  if (std::ranges::find(accepted, &expected) != accepted.end()) return *block->object;
+
+  // Reading the metatable may run a script's finaliser, and that may finalise this userdata.
+  if (!MetatableNames(L, index, expected.name) || !block->object || !expected.is_instance(*block->object)) {
+    RaiseTypeError(L, index, expected.name);
+  }
+  std::shift_right(accepted.begin(), accepted.end(), 1);
+  accepted.front() = &expected;
+  return *block->object;
+}
+
+int ObjectIndex(lua_State* L) { return ObjectIndexWith(L, nullptr); }
+
+int ObjectIndexWith(lua_State* L, const char* extra_class) {
+  CheckIndexArguments(L);
+  const bool found = (lua_getuservalue(L, 1) == LUA_TTABLE && PushField(L)) ||
+                     (extra_class && RawGetField(L, LUA_REGISTRYINDEX, extra_class) == LUA_TTABLE && PushField(L)) ||
+                     (lua_getmetatable(L, 1) && PushField(L));
+  if (!found) lua_pushnil(L);
+  return 1;
+}
+
+}  // namespace Kiv

@@ -1,0 +1,72 @@
+#include "script/LuaRef.h"
+
+#include <string>
+
+#include "foundation/HostCallbackSlot.h"
+#include "script/ScriptState.h"
+
+namespace Kiv {
+namespace {
+
+bool CanIndexTop(lua_State* L) {
+  if (lua_istable(L, -1)) return true;
+  if (luaL_getmetafield(L, -1, "__index") == LUA_TNIL) return false;
+  lua_pop(L, 1);
+  return true;
+}
+
+// Replaces the value on top of the stack with its field. False when it has no such field.
+bool Descend(lua_State* L, std::string_view name) {
+  if (!CanIndexTop(L)) return false;
+  lua_pushlstring(L, name.data(), name.size());
+  const int type = lua_gettable(L, -2);
+  lua_remove(L, -2);
+  return type != LUA_TNIL;
+}
+
+}  // namespace
+
+LuaRef::LuaRef(lua_State* L, int index) : entry_(MakeRef<Entry>()) {
+  entry_->state = ScriptState::From(L);
+  if (!entry_->state) return;
+  lua_pushvalue(L, index);
+  entry_->ref = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+LuaRef::Entry::~Entry() {
+  lua_State* L = state ? state->GetLuaState() : nullptr;
+  if (L && lua_checkstack(L, 1)) luaL_unref(L, LUA_REGISTRYINDEX, ref);
+}
+
+bool LuaRef::IsEmpty() const { return !GetState() || entry_->ref == LUA_REFNIL; }
+
+ScriptState* LuaRef::GetState() const {
+  ScriptState* state = entry_ ? entry_->state.get() : nullptr;
+  return state && state->GetLuaState() ? state : nullptr;
+}
+
+bool LuaRef::Push(lua_State* L) const {
+  if (IsEmpty()) return false;
+  if (L != entry_->state->GetLuaState() && entry_->state != ScriptState::From(L)) return false;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, entry_->ref);
+  return true;
+}
+
+LuaRef LookupScriptFunction(lua_State* thread, std::string_view path) {
+  LuaRef function;
+  RunProtected(thread, [&](lua_State* L) {
+    lua_pushglobaltable(L);
+    for (size_t dot; (dot = path.find('.')) != path.npos; path.remove_prefix(dot + 1)) {
+      if (!Descend(L, path.substr(0, dot))) return;
+    }
+    if (!Descend(L, path)) return;
+    if (lua_isfunction(L, -1)) {
+      function = LuaRef(L, -1);
+    } else {
+      InvokeHostCallback(std::string(path) + " is not a function.");
+    }
+  });
+  return function;
+}
+
+}  // namespace Kiv

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string_view>
+
+#include "foundation/RefCounted.h"
+
+struct lua_State;
+
+namespace Kiv {
+
+class ScriptState;
+
+/// Keeps a script value, usually a function, for native code. Copies share the one registry entry.
+///
+/// It belongs to the state, not to the coroutine that made it, and is empty once that state has closed.
+class LuaRef {
+ public:
+  LuaRef() = default;
+  /// Refers to the value at `index`. Like any use of the stack, this is for code that Lua called.
+  LuaRef(lua_State* L, int index);
+
+  /// Whether there is no value: none was given, it was nil, or its state has closed.
+  bool IsEmpty() const;
+  explicit operator bool() const { return !IsEmpty(); }
+
+  /// Null when there is none or it has closed.
+  ScriptState* GetState() const;
+
+  /// Pushes the value on any thread of its state. False, with nothing pushed, when empty or `L` is of another state.
+  bool Push(lua_State* L) const;
+
+ private:
+  struct Entry final : RefCounted {
+    ~Entry() override;
+
+    WeakPtr<ScriptState> state;
+    int ref = -1;
+  };
+
+  RefPtr<Entry> entry_;
+};
+
+/// The function at a dotted path from the globals, such as "app.handlers.onStart". Empty when the path leads nowhere,
+/// and also, with a line in the host log, when it leads to something else. Safe to call from anywhere.
+LuaRef LookupScriptFunction(lua_State* L, std::string_view path);
+
+}  // namespace Kiv
