@@ -295,15 +295,15 @@ KIV_API KivHttpResult kivHTTPSendRequest(KivHttpSession* session);
  * and when its turn comes while it is queued. Returns KIV_HTTP_ERROR_CODE_INVALID_ARG for a null session. */
 KIV_API KivHttpResult kivHTTPCancelRequest(KivHttpSession* session);
 
-/* Reads a KIV_HTTP_INFO_*: inside one of the session's callbacks, or once its completion callback has started.
- * Returns KIV_HTTP_ERROR_CODE_QUERY_INFO_NOT_AVAILABLE when the session never got as far as receiving, and
+/* Reads a KIV_HTTP_INFO_*. The answers, and the texts they point to, are final once the completion callback has
+ * started; before that a pointer is only good inside a callback of the session. Returns
+ * KIV_HTTP_ERROR_CODE_QUERY_INFO_NOT_AVAILABLE when the session never got as far as receiving, and
  * KIV_HTTP_ERROR_CODE_INVALID_ARG for a null session, an unknown id or a missing required argument. */
 KIV_API KivHttpResult kivHTTPQueryInfo(KivHttpSession* session, int32_t id, ...);
 
-/* Frees a session that was never sent or whose completion callback has started; the callback itself may call this. A
- * session that is still under way is cancelled, and freed after its completion callback. The handle is gone also when
- * the result is KIV_HTTP_ERROR_CODE_FAIL_START_ASYNC, which says that the client is not running. Returns
- * KIV_HTTP_ERROR_CODE_INVALID_ARG for a null session. */
+/* Frees a session that was never sent or whose completion callback has started; the callback itself may call this,
+ * and the client need not be running any more. A session that is still under way is cancelled, and freed after its
+ * completion callback. Returns KIV_HTTP_ERROR_CODE_INVALID_ARG for a null session. */
 KIV_API KivHttpResult kivHTTPClose(KivHttpSession* session);
 
 #endif
