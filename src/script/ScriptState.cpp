@@ -115,7 +115,9 @@ bool ScriptState::RunErased(ErasedBody call, const void* body) {
     const void* body;
   } job{call, body};
 
+  // The host may end the application under the script, which has to be able to finish in it.
   const RefPtr self(this);
+  const RefPtr owner = owner_.Lock();
   ++run_depth_;
   const bool succeeded = Guarded([&] { return CallProtected(L, Protected<Job::Start>, &job); });
   --run_depth_;

@@ -37,7 +37,8 @@ class ScriptState final : public RefCounted, private KivScriptEngine {
   void SetHook(lua_Hook hook, int mask);
 
   /// Calls `body(lua_State*)` in protected mode on the main thread, with an empty stack frame that is dropped
-  /// afterwards. False if the state is closed, or if the body raised an error, which goes to the host log.
+  /// afterwards, and with the owner held. False if the state is closed, or if the body raised an error, which goes to
+  /// the host log.
   template <class Body>
   bool Run(const Body& body) {
     return RunErased([](lua_State* thread, const void* erased) { (*static_cast<const Body*>(erased))(thread); }, &body);
