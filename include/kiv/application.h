@@ -15,11 +15,11 @@
 
 #include <kiv/base.h>
 #include <kiv/drawing.h>
+#include <kiv/script_engine.h>
 
 typedef struct KivApplication KivApplication;
 typedef struct KivView KivView;
 typedef struct KivContainer KivContainer;
-typedef struct KivScriptEngine KivScriptEngine;
 /* The files of an application: its mounts "app:", "storage:", "cache:" and "resource:". */
 typedef struct KivFileSystem KivFileSystem;
 
@@ -75,7 +75,8 @@ KIV_API int kivSetRect(KivApplication* app, const KivRect* bounds);
 KIV_API KivView* kivCreateRootView(KivApplication* app, const char* name);
 
 /* Takes the view out of its container, empties it, raises "OnDestroyView" and calls onDestroyView, provided that it is
- * still a root view of `app`. The host's hold on the view ends in either case. */
+ * still a root view of `app`. The host's hold on the view ends in either case, so this is the one function that takes
+ * an application that has been destroyed. */
 KIV_API void kivDestroyRootView(KivApplication* app, KivView* view);
 
 /* Shows a root view in a container from kivCreateContainer (kiv/container.h). Fails when the view has one already, as
@@ -93,6 +94,11 @@ KIV_API int kivGetRootViewCount(KivApplication* app);
 
 /* Whether painting the view covers every pixel of its rectangle. */
 KIV_API int kivGetViewOpaque(KivView* view);
+
+/* The number of physical pixels for each logical unit, for the whole process; 1 at first. It affects only the canvases
+ * and surfaces made later, so set it before any view. A scale that is not positive and finite is ignored. */
+KIV_API float kivGetPixelScale(void);
+KIV_API void kivSetPixelScale(float scale);
 
 /* The next two read "manifest.xml" of the package at `path` without starting it, and work on any thread. */
 

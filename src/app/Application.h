@@ -11,6 +11,7 @@
 #include "app/Template.h"
 #include "app/resources/BitmapRef.h"
 #include "app/resources/Font.h"
+#include "app/view/EventListenerMap.h"
 #include "foundation/FileSystemManager.h"
 #include "foundation/Object.h"
 #include "foundation/TimerService.h"
@@ -21,7 +22,6 @@ namespace Kiv {
 
 class Animation;
 class AnimationScheduler;
-class EventListenerMap;
 class ScriptState;
 
 /// Decoded images by the path or URL that they were asked for under. They stay until the application goes.
@@ -31,7 +31,8 @@ using BitmapCache = NamedTable<BitmapRef>;
 /// application ID. UI thread only.
 ///
 /// A script or the host may drop the last outside reference at any time, so every operation that can reach either
-/// holds the application until it returns. Views, timers and animations point back with a WeakPtr.
+/// holds the application until it returns, and so does its script state while a script runs. Views, timers and
+/// animations point back with a WeakPtr.
 class Application final : public Object, public IUpdateBatch {
  public:
   static constexpr const char* kTypeName = "Application";
@@ -52,12 +53,14 @@ class Application final : public Object, public IUpdateBatch {
   /// Lets go of all root views without announcing them, raises "OnExit" and tells the host. The application lives on.
   /// A call from inside those is ignored.
   void Exit();
+  /// Exit, after which the host is never called again, though a script that is running may go on.
+  void End();
 
   /// A description from the application's files; null when it cannot be read or parsed.
   SharedXmlNode LoadDocument(std::string_view path) const;
   /// Runs a script file in the global table `name_space`, or in the globals when that is empty. False for a file that
   /// is missing or empty; a script's errors only go to the log.
-  bool RunScriptFile(const std::string& name_space, const std::string& path);
+  bool RunScriptFile(std::string_view name_space, std::string_view path);
   /// Makes `function` the handler of one of the application's five events. Any other name is ignored.
   void AddEventBinding(std::string_view event_name, const LuaRef& function);
 
@@ -70,7 +73,7 @@ class Application final : public Object, public IUpdateBatch {
   // These change the table of root views and announce nothing.
   bool AddRootView(View* view, Container* container) { return root_views_.Add(view, container); }
   bool BindRootView(View* view, Container* container);
-  bool RemoveRootView(View* view);
+  bool RemoveRootView(View* view) { return root_views_.Remove(view); }
 
   /// The oldest root view of that name, or null.
   View* GetRootView(std::string_view name) const { return root_views_.FindByName(name); }
@@ -107,9 +110,9 @@ class Application final : public Object, public IUpdateBatch {
 
  private:
   template <class... Args>
-  void Raise(const char* event_name, Args... args);
+  void Raise(std::string_view event_name, const Args&... args) const;
   template <class Callback, class... Args>
-  void CallHost(Callback callback, Args... args) const;
+  void CallHost(Callback callback, Args*... args) const;
 
   const RefPtr<FileSystemManager> file_system_;
   RootViewTable root_views_;
@@ -117,13 +120,21 @@ class Application final : public Object, public IUpdateBatch {
   NamedTable<Font> fonts_;
   const RefPtr<Font> default_font_ = MakeRef<Font>();
   BitmapCache bitmaps_;
-  RefPtr<ScriptState> script_state_;
-  std::unique_ptr<EventListenerMap> listeners_;
-  std::unique_ptr<AnimationScheduler> animations_;
+  const RefPtr<ScriptState> script_state_;
+  EventListenerMap listeners_;
+  const std::unique_ptr<AnimationScheduler> animations_;
   ApplicationCallbacks callbacks_{};
   uint8_t update_locks_ = 0;
   bool shown_ = true;
   bool exiting_ = false;
 };
+
+// A handle of the C interface is the object's address, and null stays null.
+inline KivApplication* ToHandle(Application* application) { return reinterpret_cast<KivApplication*>(application); }
+inline Application* FromHandle(KivApplication* handle) { return reinterpret_cast<Application*>(handle); }
+inline KivView* ToHandle(View* view) { return reinterpret_cast<KivView*>(view); }
+inline View* FromHandle(KivView* handle) { return reinterpret_cast<View*>(handle); }
+inline KivFileSystem* ToHandle(FileSystemManager* manager) { return reinterpret_cast<KivFileSystem*>(manager); }
+inline FileSystemManager* FromHandle(KivFileSystem* handle) { return reinterpret_cast<FileSystemManager*>(handle); }
 
 }  // namespace Kiv

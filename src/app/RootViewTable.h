@@ -28,6 +28,7 @@ class RootViewTable {
   /// Empties the table. Windows close; a host's container keeps its view.
   void Clear();
 
+  bool Contains(const View* view) const;
   Container* GetContainer(const View* view) const;
   View* FindByName(std::string_view name) const;
   size_t Count() const { return entries_.size(); }

@@ -23,4 +23,10 @@ std::optional<KivRect> ParseRect(const std::string& text);
 /// The attribute's text, which is empty when it is absent.
 const std::string& GetAttrText(const XmlNode& element, std::string_view name);
 
+/// An attribute that is absent or malformed leaves its field as it is.
+template <class T>
+void Override(T& field, const std::optional<T>& attribute) {
+  if (attribute) field = *attribute;
+}
+
 }  // namespace Kiv

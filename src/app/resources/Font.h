@@ -9,6 +9,8 @@
 namespace Kiv {
 
 struct FontDescription {
+  static constexpr uint32_t kBoldWeight = 700;
+
   /// One family, or empty for the system's default.
   std::string family;
   uint32_t weight = 400;
@@ -29,7 +31,7 @@ class Font final : public Object {
 
   const std::string& GetFamily() const { return description_.family; }
   int32_t GetSize() const { return description_.size; }
-  bool IsBold() const { return description_.weight >= 700; }
+  bool IsBold() const { return description_.weight >= FontDescription::kBoldWeight; }
   bool IsItalic() const { return description_.italic; }
   bool IsUnderline() const { return description_.underline; }
   bool IsStrike() const { return description_.strike; }

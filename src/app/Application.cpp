@@ -1,0 +1,164 @@
+#include "app/Application.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "app/animation/AnimationScheduler.h"
+#include "app/description/ApplicationSerializer.h"
+#include "app/description/ViewSerializer.h"
+#include "app/view/CustomContainer.h"
+#include "foundation/XmlParser.h"
+#include "script/LuaBinder.h"
+#include "script/LuaCaller.h"
+
+namespace Kiv {
+namespace {
+
+constexpr std::string_view kOnStartup = "OnStartup";
+constexpr std::string_view kOnExit = "OnExit";
+constexpr std::string_view kOnCreateView = "OnCreateView";
+constexpr std::string_view kOnDestroyView = "OnDestroyView";
+constexpr std::string_view kOnActivate = "OnActivate";
+constexpr std::string_view kEventNames[] = {kOnStartup, kOnExit, kOnCreateView, kOnDestroyView, kOnActivate};
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+template <class... Args>
+void Application::Raise(std::string_view event_name, const Args&... args) const {
+  if (LuaRef handler = listeners_.Get(event_name)) LuaCaller(std::move(handler)).Call(args...);
+}
+
+template <class Callback, class... Args>
+void Application::CallHost(Callback callback, Args*... args) const {
+  if (callbacks_.user && callback) callback(callbacks_.user, ToHandle(args)...);
+}
+
+Application::Application(RefPtr<FileSystemManager> file_system)
+    : Object(kTypeName),
+      file_system_(std::move(file_system)),
+      script_state_(MakeRef<ScriptState>(this)),
+      animations_(std::make_unique<AnimationScheduler>()) {}
+
+Application::~Application() {
+  animations_->Clear();
+  listeners_.Clear();
+  script_state_->Close();
+  // A script can still have opened a window after Exit.
+  root_views_.Clear();
+}
+
+Application* Application::From(lua_State* state) {
+  const ScriptState* const script_state = ScriptState::From(state);
+  return script_state ? ObjectCast<Application>(script_state->GetOwner()) : nullptr;
+}
+
+bool Application::Run(std::string_view path) {
+  const RefPtr self(this);
+  const SharedXmlNode document = LoadDocument(path);
+  if (!document) return false;
+  ApplicationSerializer::Read(document, *this);
+  Raise(kOnStartup);
+  return true;
+}
+
+void Application::Exit() {
+  if (std::exchange(exiting_, true)) return;
+  const RefPtr self(this);
+  root_views_.Clear();
+  Raise(kOnExit);
+  CallHost(callbacks_.onExit);
+  exiting_ = false;
+}
+
+void Application::End() {
+  const RefPtr self(this);
+  Exit();
+  callbacks_ = {};
+}
+
+SharedXmlNode Application::LoadDocument(std::string_view path) const {
+  std::optional<XmlNode> document = file_system_ ? LoadXmlFile(path, *file_system_) : std::nullopt;
+  return document ? std::make_shared<const XmlNode>(std::move(*document)) : nullptr;
+}
+
+bool Application::RunScriptFile(std::string_view name_space, std::string_view path) {
+  const std::optional<std::string> content = file_system_ ? file_system_->ReadFile(path) : std::nullopt;
+  if (!content || content->empty()) return false;
+  std::string_view chunk = *content;
+  if (chunk.starts_with(kByteOrderMark)) chunk.remove_prefix(kByteOrderMark.size());
+  LuaBinder::LuaNamespace(script_state_->GetLuaState(), name_space)[{LuaBinder::DefScript(chunk, path)}];
+  return true;
+}
+
+void Application::AddEventBinding(std::string_view event_name, const LuaRef& function) {
+  const auto known = std::ranges::find(kEventNames, event_name);
+  if (known != std::end(kEventNames)) listeners_.Set(*known, function);
+}
+
+RefPtr<View> Application::CreateRootView(std::string_view name, bool as_root) {
+  const RefPtr self(this);
+  const RefPtr<View> view = ViewSerializer::CreateNamed(*this, name);
+  if (view && as_root) {
+    // A view with a window is in the table already.
+    root_views_.Add(view.get(), nullptr);
+    Raise(kOnCreateView, view, name);
+    CallHost(callbacks_.onCreateView, view.get());
+  }
+  return view;
+}
+
+bool Application::DestroyRootView(View* view) {
+  const RefPtr self(this);
+  const RefPtr held(view);
+  const RefPtr container(root_views_.GetContainer(view));
+  if (!root_views_.Remove(view)) return false;
+  if (container) container->Destroy();
+  view->TearDown();
+  Raise(kOnDestroyView, view);
+  CallHost(callbacks_.onDestroyView, view, container.get());
+  return true;
+}
+
+bool Application::BindRootView(View* view, Container* container) {
+  const RefPtr self(this);
+  return root_views_.Bind(view, container);
+}
+
+void Application::ClampRootViewRects(const KivRect& bounds) {
+  const RefPtr self(this);
+  root_views_.ClampRects(bounds);
+}
+
+void Application::Activate(View* view) { Raise(kOnActivate, RefPtr(view), true); }
+
+void Application::Deactivate(View* view) { Raise(kOnActivate, RefPtr(view), false); }
+
+void Application::SetVisible(bool visible) {
+  if (std::exchange(shown_, visible) == visible) return;
+  const RefPtr self(this);
+  visible ? root_views_.ShowAll() : root_views_.HideAll();
+}
+
+bool Application::LockUpdate() {
+  if (update_locks_ == std::numeric_limits<uint8_t>::max()) return false;
+  ++update_locks_;
+  return true;
+}
+
+bool Application::UnlockUpdate() {
+  if (update_locks_ == 0) return false;
+  if (--update_locks_ == 0) {
+    const RefPtr self(this);
+    root_views_.FlushAll();
+  }
+  return true;
+}
+
+void Application::AddAnimation(Animation* animation) { animations_->Add(animation); }
+
+void Application::RemoveAnimation(Animation* animation) { animations_->Remove(animation); }
+
+}  // namespace Kiv
