@@ -101,19 +101,25 @@ void ScriptState::SetHook(lua_Hook hook, int mask) {
   if (L) lua_sethook(L, hook, mask, 0);
 }
 
+namespace {
+
+struct Job {
+  static int Start(lua_State* thread) {
+    const Job job = *static_cast<Job*>(lua_touserdata(thread, 1));
+    lua_pop(thread, 1);
+    job.call(thread, job.body);
+    return 0;
+  }
+
+  void (*call)(lua_State*, const void*);
+  const void* body;
+};
+
+}  // namespace
+
 bool ScriptState::RunErased(ErasedBody call, const void* body) {
   if (!L) return false;
-  struct Job {
-    static int Start(lua_State* thread) {
-      const Job job = *static_cast<Job*>(lua_touserdata(thread, 1));
-      lua_pop(thread, 1);
-      job.call(thread, job.body);
-      return 0;
-    }
-
-    ErasedBody call;
-    const void* body;
-  } job{call, body};
+  Job job{call, body};
 
   // The host may end the application under the script, which has to be able to finish in it.
   const RefPtr self(this);

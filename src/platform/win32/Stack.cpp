@@ -9,7 +9,7 @@ namespace {
 
 uintptr_t FindLowMark() {
   // A stack is one reservation, and the part in use reaches from this frame to its top.
-  MEMORY_BASIC_INFORMATION used;
+  MEMORY_BASIC_INFORMATION used{};
   if (!VirtualQuery(&used, &used, sizeof used)) return 0;
   const auto bottom = reinterpret_cast<uintptr_t>(used.AllocationBase);
   const auto top = reinterpret_cast<uintptr_t>(used.BaseAddress) + used.RegionSize;
