@@ -21,6 +21,7 @@ bool Container::SetRootView(View* view) {
     root_->resize_event.Disconnect<&Container::OnRootResize>(this);
   }
   root_ = view;
+  pending_ = {};
   if (view) {
     view->invalidated_event.Connect<&Container::OnRootInvalidate>(this);
     view->resize_event.Connect<&Container::OnRootResize>(this);

@@ -2,6 +2,7 @@
 
 #include "app/view/View.h"
 #include "foundation/HostCallbackSlot.h"
+#include "platform/Stack.h"
 
 namespace Kiv {
 namespace {
@@ -16,7 +17,7 @@ bool exhausted = false;
 }  // namespace
 
 NestingGuard::NestingGuard(Cost cost) : cost_(cost) {
-  if (spent + cost_ > kBudget && !exhausted) {
+  if (!exhausted && (spent + cost_ > kBudget || Platform::IsStackLow())) {
     exhausted = true;
     InvokeHostCallback("Events are nested too deeply; the rest of them are dropped.");
   }

@@ -8,8 +8,8 @@ namespace Kiv {
 ///     const NestingGuard guard;
 ///     if (!guard) return;
 ///
-/// Once the bound is reached, which is logged, every guard refuses until the outermost one has ended. So a loop that
-/// branches at each level ends as promptly as one that does not.
+/// Once the bound is reached or the stack runs low, which is logged, every guard refuses until the outermost one has
+/// ended. So a loop that branches at each level ends as promptly as one that does not.
 class NestingGuard {
  public:
   /// What a level costs, roughly in proportion to the stack that it takes.

@@ -18,11 +18,10 @@ namespace Kiv {
 /// One entry of an EventListenerMap, and the target of its connection.
 class ScriptListener final : public RefCounted {
  public:
-  /// Calls `Call(function, args...)`, holding the script's application so that nothing it uses goes from under it.
+  /// Calls `Call(function, args...)`.
   template <auto Call, class... Args>
   void Dispatch(Args... args) {
     if (!function) return;
-    const RefPtr application = function.GetState()->GetOwner();
     if (const NestingGuard guard(NestingGuard::kScriptHandler); guard) Call(function, args...);
   }
 
