@@ -7,6 +7,10 @@ using namespace LuaBinder;
 using Testing::SetGlobal;
 using ObjectTest = ScriptFixture;
 
+WeakPtr<Shape> remembered;
+void Remember(Shape* shape) { remembered = shape; }
+Shape* Recall() { return remembered.get(); }
+
 TEST_F(ObjectTest, IsOneUserdataWhoseFieldsLastAsLongAsItDoes) {
   const auto box = MakeRef<Box>();
   SetGlobal(L, "a", box);
@@ -83,9 +87,7 @@ TEST_F(ObjectTest, IsReleasedOnceHoweverOftenItsFinaliserIsCalled) {
 }
 
 TEST_F(ObjectTest, CanBePushedWhileItsOldUserdataAwaitsItsFinaliser) {
-  static Shape* shape;
-  Define(
-      {Def("Remember", Method<+[](Shape* object) { shape = object; }>), Def("Recall", Method<+[] { return shape; }>)});
+  Define({Def("Remember", Method<&Remember>), Def("Recall", Method<&Recall>)});
   Run(R"(do
            local box = Box()
            Remember(box)
