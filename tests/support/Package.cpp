@@ -4,8 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "script/LuaObject.h"
-#include "script/ScriptState.h"
+#include "support/Script.h"
 #include "support/Test.h"
 
 namespace Kiv::Testing {
@@ -115,11 +114,7 @@ TestApp::TestApp(Files files, PackageForm form) : package_(std::move(files), for
 
 void TestApp::End() { kivDestroyApplication(std::exchange(handle_, nullptr)); }
 
-void TestApp::SetGlobal(const char* name, KivObject* object) const {
-  lua_State* const state = Engine()->L;
-  PushObjectOrNil(state, object);
-  lua_setglobal(state, name);
-}
+void TestApp::SetGlobal(const char* name, KivObject* object) const { Testing::SetGlobal(Engine()->L, name, object); }
 
 View* TestApp::CreateRootView(const char* name) {
   return root_views_.emplace_back(RefPtr<View>::Adopt(FromHandle(kivCreateRootView(handle_, name)))).get();

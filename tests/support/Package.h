@@ -44,6 +44,8 @@ enum class PackageForm { kFolder, kZip };
 class Package {
  public:
   explicit Package(Files files, PackageForm form = PackageForm::kFolder);
+  // With const, GCC would find a list of one file ambiguous.
+  Package(Package&) = delete;
 
   const std::string& Path() const { return path_; }
   /// The folder that the package lies in, as "package" or "package.zip".
@@ -59,6 +61,7 @@ class Package {
 class TestApp {
  public:
   explicit TestApp(Files files = {}, PackageForm form = PackageForm::kFolder);
+  TestApp(TestApp&) = delete;
   ~TestApp() { End(); }
 
   /// Destroys the application, as a host does. The root views stay readable until the end of the scope.
