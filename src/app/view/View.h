@@ -44,6 +44,10 @@ class View final : public UIObject {
 
   UIObject* GetFirstChild() const { return first_child_.get(); }
   UIObject* GetLastChild() const { return last_child_; }
+  int32_t GetChildCount() const { return child_count_; }
+  /// These two walk from the nearer end. The first is null outside the children; the second needs a child of this view.
+  UIObject* GetChildAt(int32_t index) const;
+  int32_t GetChildIndex(const UIObject& child) const;
   /// Null unless `child` is a child of this view.
   UIObject* GetNextChild(const UIObject* child) const;
   UIObject* GetPrevChild(const UIObject* child) const;
@@ -199,6 +203,7 @@ class View final : public UIObject {
 
   RefPtr<UIObject> first_child_;
   UIObject* last_child_ = nullptr;
+  int32_t child_count_ = 0;
   KivPoint relative_pos_;
   // How many descendants float. It lets the walks that look for them skip every branch without one.
   int32_t floating_below_ = 0;

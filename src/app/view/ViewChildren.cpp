@@ -18,10 +18,8 @@ int32_t View::InsertChild(int32_t index, UIObject* child) {
   const RefPtr self(this);
   const RefPtr held(child);
   if (index < 0 || !TakeFromParent(child)) return -1;
-  int32_t landing = 0;
-  UIObject* before = GetFirstChild();
-  for (; before && landing < index; ++landing) before = before->GetNextSibling();
-  Adopt(*child, before);
+  const int32_t landing = std::min(index, child_count_);
+  Adopt(*child, GetChildAt(landing));
   return landing;
 }
 
@@ -60,6 +58,27 @@ bool View::ClearChildren() {
   Update();
   root->InvalidateClipped(floating_rect);
   return true;
+}
+
+UIObject* View::GetChildAt(int32_t index) const {
+  if (index < 0 || index >= child_count_) return nullptr;
+  const bool from_first = index < child_count_ / 2;
+  UIObject* child = from_first ? GetFirstChild() : GetLastChild();
+  for (int32_t steps = from_first ? index : child_count_ - 1 - index; steps > 0; --steps) {
+    child = from_first ? child->GetNextSibling() : child->GetPrevSibling();
+  }
+  return child;
+}
+
+int32_t View::GetChildIndex(const UIObject& child) const {
+  const UIObject* earlier = &child;
+  const UIObject* later = &child;
+  for (int32_t steps = 0;; ++steps) {
+    earlier = earlier->GetPrevSibling();
+    later = later->GetNextSibling();
+    if (!earlier) return steps;
+    if (!later) return child_count_ - 1 - steps;
+  }
 }
 
 UIObject* View::GetNextChild(const UIObject* child) const {
@@ -129,6 +148,7 @@ void View::Link(UIObject& child, UIObject* before) {
   child.next_sibling_ = std::exchange(owner, &child);
   child.prev_sibling_ = std::exchange(link_back, &child);
   child.parent_ = this;
+  ++child_count_;
   AddFloatingBelow(CountFloating(child));
   // Only the top of a tree keeps a focus.
   if (View* view = child.AsView()) view->focused_ = nullptr;
@@ -139,6 +159,7 @@ RefPtr<UIObject> View::Unlink(UIObject& child) {
   if (hovered_ == &child) hovered_ = nullptr;
   AddFloatingBelow(-CountFloating(child));
   child.parent_ = nullptr;
+  --child_count_;
   UIObject*& link_back = child.next_sibling_ ? child.next_sibling_->prev_sibling_ : last_child_;
   link_back = std::exchange(child.prev_sibling_, nullptr);
   RefPtr<UIObject>& owner = link_back ? link_back->next_sibling_ : first_child_;
