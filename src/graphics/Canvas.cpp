@@ -178,6 +178,8 @@ void Canvas::SetColor(Color color) {
 
 void Canvas::SetGradient(const Gradient& gradient) { state_->EditPaint().setShader(sk_ref_sp(&gradient.GetShader())); }
 
+void Canvas::ClearGradient() { state_->EditPaint().setShader(nullptr); }
+
 void Canvas::SetAlpha(uint8_t alpha) { state_->EditPaint().setAlpha(alpha); }
 
 uint8_t Canvas::GetAlpha() const { return state_->GetPaint().getAlpha(); }

@@ -78,8 +78,9 @@ class Canvas {
 
   /// The colour's own alpha counts only while the paint is opaque; a translucent paint keeps its alpha.
   void SetColor(Color color);
-  /// Takes the place of the colour until a Restore.
+  /// Takes the place of the colour until a Restore or ClearGradient.
   void SetGradient(const Gradient& gradient);
+  void ClearGradient();
   void SetAlpha(uint8_t alpha);
   uint8_t GetAlpha() const;
   void SetBlendMode(BlendMode mode);
