@@ -1,0 +1,56 @@
+#include "controls/ListItems.h"
+
+#include <algorithm>
+
+namespace Kiv {
+
+View* ListItems::At(int32_t index) const { return index >= 0 && index < Count() ? items_[index].get() : nullptr; }
+
+// From the end, where a list that is being filled is busy.
+int32_t ListItems::IndexOf(const UIObject* item) const {
+  int32_t index = Count() - 1;
+  while (index >= 0 && items_[index].get() != item) --index;
+  return index;
+}
+
+void ListItems::Insert(int32_t index, View& item) {
+  items_.emplace(items_.begin() + index, &item);
+  Unmeasure(index);
+  item.move_event.Connect<&ListItems::OnItemMoved>(this);
+  item.resize_event.Connect<&ListItems::OnItemResized>(this);
+}
+
+void ListItems::Remove(const View& item) {
+  const int32_t index = IndexOf(&item);
+  if (index < 0) return;
+  items_.erase(items_.begin() + index);
+  Unmeasure(0);
+}
+
+void ListItems::Clear() {
+  items_.clear();
+  Unmeasure(0);
+}
+
+KivRect ListItems::MeasureExtent() {
+  if (items_.empty()) return {};
+  for (; measured_ < items_.size() - 1; ++measured_) {
+    measured_extent_ = KivRect::Union(measured_extent_, items_[measured_]->GetRect());
+  }
+  return KivRect::Union(measured_extent_, items_.back()->GetRect());
+}
+
+void ListItems::OnItemChanged(const UIObject* item) {
+  if (measured_ == 0) return;
+  const auto is_item = [&](const RefPtr<View>& other) { return other.get() == item; };
+  if (std::ranges::none_of(All().subspan(measured_), is_item)) Unmeasure(0);
+}
+
+// A union cannot be taken apart, so a change among the measured items means starting again.
+void ListItems::Unmeasure(size_t index) {
+  if (index >= measured_) return;
+  measured_ = 0;
+  measured_extent_ = {};
+}
+
+}  // namespace Kiv
