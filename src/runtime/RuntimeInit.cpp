@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "app/description/TypeRegistry.h"
 #include "app/view/NormalLayout.h"
+#include "controls/RegisterControls.h"
 #include "script/LuaBinder.h"
 #include "script/ScriptState.h"
 
@@ -14,6 +15,7 @@ namespace {
 void RegisterTypes() {
   LayoutRegistry& layouts = LayoutRegistry::GetInstance();
   layouts.Register<NormalLayout>();
+  RegisterControls();
 }
 
 void InstallScriptInterface(Application& application) {
