@@ -178,7 +178,7 @@ KIV_API void kivCanvasSetStrokeCap(CanvasHandle canvas, int cap);
 KIV_API void kivCanvasSetStrokeJoin(CanvasHandle canvas, int join);
 
 /* `style` is a KIV_DASH_ value. Dashes and gaps are three stroke widths long and dots one, and they always have round
- * caps. A hairline stays solid. */
+ * caps. A hairline stays solid, and so does an outline that would have more than about 20,000 dashes. */
 KIV_API void kivCanvasSetLineDashStyle(CanvasHandle canvas, int style);
 
 /* Copies `count` lengths that are on and off in turn. They hold until the dash style, the stroke width or the cap
