@@ -22,10 +22,14 @@ class RandomTree {
 
   // The standard distributions differ between libraries.
   int32_t Below(int32_t limit) { return static_cast<int32_t>(random_() % limit); }
-  KivPoint AnyPoint() { return {Below(56) - 8, Below(56) - 8}; }
+  KivPoint AnyPoint() { return {Below(48) - 4, Below(48) - 4}; }
 
   /// Nothing is held meanwhile that the tree does not hold, so each operation has to look after itself.
   void Change() {
+    if (View& hidden = Below(2) ? *root_ : AnyView(); !hidden.GetVisible() || hidden.GetAlpha() == 0) {
+      // Or most pictures would be empty.
+      return hidden.GetVisible() ? hidden.SetAlpha(255) : hidden.SetVisible(true);
+    }
     View& view = AnyView();
     const bool is_root = &view == root_.get();
     switch (Below(20)) {
@@ -37,7 +41,7 @@ class RandomTree {
         if (!is_root) view.GetParent()->DeleteChild(&view);
         return;
       case 4:
-        if (Below(4) == 0) view.ClearChildren();
+        if (Below(is_root ? 8 : 2) == 0) view.ClearChildren();
         return;
       case 5: {
         View& parent = AnyView();
@@ -45,7 +49,7 @@ class RandomTree {
         return;
       }
       case 6:
-        return view.SetPos(AnyPoint());
+        return view.SetPos(AnyRect().Origin());
       case 7:
         return is_root ? void() : view.SetRect(AnyRect(), true);
       case 8:
