@@ -27,6 +27,7 @@ class Timer final : public Object, private TimerItemCallback {
   void RemoveEventListener(std::string_view event_name) override;
 
   Application* GetApplication() const { return application_.get(); }
+  /// Call it before Start.
   void SetApplication(Application* application);
 
   /// In milliseconds; 1000 at first. Changing it starts the wait of a running timer anew.

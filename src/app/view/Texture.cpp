@@ -23,6 +23,7 @@ void Texture::SetValue(std::string_view path) {
   }
   attributes_.source = path;
   if (!owner_) return ClearImage();
+  const RefPtr self(this);
   const UpdateLockHolder lock(*owner_);
   Reload();
   if (!HasImage()) TellOwner();

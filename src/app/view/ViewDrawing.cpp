@@ -57,12 +57,12 @@ void View::DrawAt(Graphic::Canvas& canvas, UIObject& object, const KivRect& rect
   object.Draw(canvas, shown - rect.Origin(), alpha);
 }
 
-// The two ways of drawing round differently, so the choice depends only on the view's state, never on earlier frames.
-// At a fractional scale the edges of regions would fall between pixels and show as seams.
+// How a scaled image is rounded depends on the clip, so it is always scaled whole and only copied in parts. At a
+// fractional scale the edges of regions would also fall between pixels and show as seams.
 bool View::NeedsTextureSurface() const {
   const float scale = PixelScale::Get();
   return std::ranges::any_of(textures_, [&](const RefPtr<Texture>& texture) {
-    return texture->GetVisible() && ((texture->HasImage() && !layered_) || scale != std::ceil(scale));
+    return texture->GetVisible() && (texture->HasImage() || scale != std::ceil(scale));
   });
 }
 

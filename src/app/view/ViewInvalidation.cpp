@@ -26,7 +26,6 @@ void View::SetVisible(bool visible) {
 void View::SetLayered(bool layered) {
   if (std::exchange(layered_, layered) == layered) return;
   if (!NeedsAlphaSurface()) alpha_surface_.Release();
-  if (layered) texture_surface_.Release();
   Update();
 }
 

@@ -74,13 +74,22 @@ TEST_F(DrawingTest, ASurfaceIsDrawnAgainOnlyWhereItsContentChanged) {
   EXPECT_EQ(probe->draws, 2);
 }
 
+TEST_F(DrawingTest, ASurfaceHearsOfChangesMadeWhileItWasNotNeeded) {
+  Texture& texture = AddTexture(AddView(*root_, {0, 0, 10, 10}), {.color = kRed});
+  root_->SetAlpha(128);
+  surface_.Paint();
+  root_->SetAlpha(255);
+  texture.SetColor(kBlue);
+  root_->SetAlpha(128);
+  EXPECT_TRUE(SamePixel(At(5, 5), 0x80000080, 1));
+}
+
 TEST_F(DrawingTest, AViewTooLargeForASurfaceIsStillDrawn) {
   View& huge = AddView(*root_, {0, 0, 1 << 20, 1 << 20});
   Fill(AddView(huge, {0, 0, 10, 10}), kRed);
   AddTexture(huge, {.source = "green.png", .regions = {{.margin = {10, 0, 20, 10}, .source = {0, 0, 2, 2}}}});
   huge.SetLayered(true);
   EXPECT_EQ(At(5, 5), kRed);
-  huge.SetLayered(false);
   EXPECT_EQ(At(15, 5), kGreen);
 }
 

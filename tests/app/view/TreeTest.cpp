@@ -59,6 +59,15 @@ TEST_F(TreeTest, MovingAChildRemovesItFirst) {
   EXPECT_EQ(Names(from) + '|' + Names(to), "|child");
 }
 
+TEST_F(TreeTest, AChildThatIsTakenElsewhereOnItsWayStaysThere) {
+  View& from = AddView(*root_, {}, "from");
+  View& to = AddView(*root_, {}, "to");
+  View& child = AddView(from, {}, "child");
+  On(from.children_changed_event, [&] { root_->AddChild(&child); });
+  EXPECT_FALSE(to.AddChild(&child));
+  EXPECT_EQ(Names(*root_) + '|' + Names(to), "fromtochild|");
+}
+
 TEST_F(TreeTest, WalksAndSearchesParentsFirst) {
   View& a = AddView(*root_, {}, "a");
   View& inner = AddView(AddView(a, {}, "b"), {}, "x");
