@@ -10,17 +10,17 @@
 namespace Kiv::Module {
 namespace {
 
-struct ModuleRegistry {
-  ~ModuleRegistry() {
-    for (const auto& [state, loader] : std::exchange(loaders, {})) loader->Shutdown();
-  }
+using ModuleRegistry = std::map<const ScriptState*, RefPtr<RuntimeLoader>>;
 
-  std::map<const ScriptState*, RefPtr<RuntimeLoader>> loaders;
-};
-
-auto& GetLoaders() {
-  static ModuleRegistry registry;
-  return registry.loaders;
+// The modules are unloaded when the process ends, but the map stays: another static object may close a state later.
+ModuleRegistry& GetLoaders() {
+  static auto& loaders = *new ModuleRegistry;
+  static const struct UnloadAtExit {
+    ~UnloadAtExit() {
+      for (const auto& [state, loader] : ModuleRegistry(loaders)) loader->Shutdown();
+    }
+  } unload_at_exit;
+  return loaders;
 }
 
 bool HasAllEntryPoints(const Platform::SharedLibrary& library) {
@@ -42,13 +42,10 @@ RefPtr<RuntimeLoader> RuntimeLoader::ForState(ScriptState& state) {
   if (RefPtr existing = Find(&state)) return existing;
 
   const auto loader = MakeRef<RuntimeLoader>(state);
-  // The pointer is weak because a state may close after the registry has ended with the process.
-  state.AtClose([weak = WeakPtr<RuntimeLoader>(loader), key = &state] {
-    const RefPtr closing = weak.Lock();
-    if (!closing) return;
-    GetLoaders().erase(key);
-    closing->Shutdown();
-    closing->host_.L = nullptr;
+  state.AtClose([loader, &state] {
+    GetLoaders().erase(&state);
+    loader->Shutdown();
+    loader->host_.L = nullptr;
   });
   return GetLoaders()[&state] = loader;
 }

@@ -17,7 +17,7 @@ class RuntimeLoader final : public RefCounted {
  public:
   explicit RuntimeLoader(ScriptState& state);
 
-  /// The state's loader, which lasts until the state closes or the process ends. Null for a closed state.
+  /// The state's loader, which lasts until the state closes. Null for a closed state.
   static RefPtr<RuntimeLoader> ForState(ScriptState& state);
   /// The same without making one.
   static RefPtr<RuntimeLoader> Find(const ScriptState* state);
