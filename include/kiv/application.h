@@ -31,8 +31,8 @@ typedef struct ApplicationCallbacks {
   void (*onCreateView)(void* user, KivView* view);
   /* A root view was destroyed. `container` showed it, or is NULL; both are valid during the call. */
   void (*onDestroyView)(void* user, KivView* view, KivContainer* container);
-  /* A script called Exit, or the host is destroying the application. Only the first leaves the host an application
-   * to destroy, which it may do from inside this call. */
+  /* A script called Exit, or the host is destroying the application. The host may destroy it from inside this call
+   * in both cases. */
   void (*onExit)(void* user);
 } ApplicationCallbacks;
 
@@ -76,7 +76,7 @@ KIV_API KivView* kivCreateRootView(KivApplication* app, const char* name);
 
 /* Takes the view out of its container, empties it, raises "OnDestroyView" and calls onDestroyView, provided that it is
  * still a root view of `app`. The host's hold on the view ends in either case, so this is the one function that takes
- * an application that has been destroyed. */
+ * an application that has been destroyed. A root view that a script made is not the host's to give back. */
 KIV_API void kivDestroyRootView(KivApplication* app, KivView* view);
 
 /* Shows a root view in a container from kivCreateContainer (kiv/container.h). Fails when the view has one already, as

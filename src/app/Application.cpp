@@ -73,10 +73,12 @@ void Application::Exit() {
   exiting_ = false;
 }
 
-void Application::End() {
+bool Application::End() {
+  if (std::exchange(ended_, true)) return false;
   const RefPtr self(this);
   Exit();
   callbacks_ = {};
+  return true;
 }
 
 SharedXmlNode Application::LoadDocument(std::string_view path) const {

@@ -53,8 +53,9 @@ class Application final : public Object, public IUpdateBatch {
   /// Lets go of all root views without announcing them, raises "OnExit" and tells the host. The application lives on.
   /// A call from inside those is ignored.
   void Exit();
-  /// Exit, after which the host is never called again, though a script that is running may go on.
-  void End();
+  /// Exit, after which the host is never called again, though a script that is running may go on. False when
+  /// that has begun already.
+  bool End();
 
   /// A description from the application's files; null when it cannot be read or parsed.
   SharedXmlNode LoadDocument(std::string_view path) const;
@@ -127,6 +128,7 @@ class Application final : public Object, public IUpdateBatch {
   uint8_t update_locks_ = 0;
   bool shown_ = true;
   bool exiting_ = false;
+  bool ended_ = false;
 };
 
 // A handle of the C interface is the object's address, and null stays null.

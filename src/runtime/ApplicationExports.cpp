@@ -62,7 +62,10 @@ int kivRunApplication(KivApplication* app, const char* path) {
 }
 
 int kivDestroyApplication(KivApplication* app) {
-  return WithApplication(app, [](Application& application) { RefPtr<Application>::Adopt(&application)->End(); });
+  return WithApplication(app, [](Application& application) {
+    // A host that destroys the application from onExit comes here twice when it started the exit itself.
+    if (application.End()) application.Release();
+  });
 }
 
 int kivSetApplicationCallback(KivApplication* app, const ApplicationCallbacks* callbacks) {

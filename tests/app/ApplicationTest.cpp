@@ -195,6 +195,7 @@ TEST(ApplicationTest, ExitClosesWindowsWithoutAnnouncingViewsAndIgnoresANestedEx
   EXPECT_THAT(TakeNotes(), ElementsAre("destroy one", "destroy two", "exit", "host exit"));
   EXPECT_EQ(app->GetRootViewCount(), 0u);
 
+  host.on_exit = [handle = app.Handle()] { kivDestroyApplication(handle); };
   app.End();
   EXPECT_THAT(TakeNotes(), ElementsAre("exit", "host exit"));
 }
