@@ -1,0 +1,119 @@
+#include "controls/CheckBox.h"
+#include "controls/ControlTest.h"
+#include "controls/RadioButton.h"
+
+namespace Kiv::Testing {
+namespace {
+
+constexpr KivPoint kInside{5, 5};
+constexpr KivPoint kOutside{50, 5};
+
+class ButtonTest : public ControlTest {
+ protected:
+  void ShowButton(const std::string& controller, std::vector<std::string> textures) {
+    textures_ = std::move(textures);
+    std::string parts = "<Controller " + controller + "/>";
+    for (const std::string& name : textures_) parts += "<Texture id='" + name + "'/>";
+    Show("<View size='100,20'><View id='b' size='20,20'>" + parts + "</View></View>");
+    LogCustomEvents("b");
+  }
+
+  // The names of all visible textures, run together.
+  std::string Look() const {
+    std::string look;
+    for (const std::string& name : textures_) look += Find("b").GetTexture(name)->GetVisible() ? name : "";
+    return look;
+  }
+
+  std::vector<std::string> textures_;
+};
+
+TEST_F(ButtonTest, FollowsTheMouseAndRaisesOnlyLeftClicks) {
+  ShowButton("type='Button'", {"Normal", "MouseHover", "MouseDown"});
+  EXPECT_EQ(Look(), "Normal");
+  surface_->Move(kInside);
+  EXPECT_EQ(Look(), "MouseHover");
+  surface_->Press(kInside, KIV_MOUSE_RIGHT);
+  EXPECT_EQ(Look(), "MouseHover");
+  surface_->Release(kInside, KIV_MOUSE_RIGHT);
+  surface_->Press(kInside);
+  surface_->Move(kOutside);
+  EXPECT_EQ(Look(), "MouseDown");
+  surface_->Release(kOutside);
+  EXPECT_EQ(Look(), "Normal");
+
+  surface_->Click(kInside, KIV_MOUSE_RIGHT);
+  surface_->Click(kInside);
+  EXPECT_THAT(Take(), ElementsAre("b OnClick"));
+}
+
+TEST_F(ButtonTest, FallsBackToTheTexturesThatItHas) {
+  for (const std::vector<std::string>& textures : {std::vector<std::string>{"Normal"}, {"Normal", "MouseHover"}}) {
+    ShowButton("type='Button'", textures);
+    surface_->Move(kInside);
+    surface_->Press(kInside);
+    EXPECT_EQ(Look(), textures.back());
+  }
+}
+
+TEST_F(ButtonTest, DisablingEndsAPress) {
+  ShowButton("type='Button'", {"Normal", "MouseHover", "MouseDown"});
+  surface_->Move(kInside);
+  surface_->Press(kInside);
+  Find("b").SetEnable(false);
+  surface_->Release(kInside);
+  Find("b").SetEnable(true);
+  EXPECT_EQ(Look(), "Normal");
+}
+
+TEST_F(ButtonTest, ACheckBoxTogglesAndReportsEachChangeOnce) {
+  ShowButton("type='CheckBox' checked='True'", {"CheckedNormal", "UncheckedNormal", "CheckedMouseHover",
+                                                "UncheckedMouseHover", "CheckedMouseDown", "UncheckedMouseDown"});
+  EXPECT_EQ(Look(), "UncheckedNormal");
+  surface_->Move(kInside);
+  surface_->Press(kInside);
+  EXPECT_EQ(Look(), "UncheckedMouseDown");
+  surface_->Release(kInside);
+  EXPECT_EQ(Look(), "UncheckedMouseHover");
+  surface_->Click(kInside);
+  EXPECT_EQ(Look(), "CheckedMouseHover");
+  ControllerOf<CheckBox>("b").SetChecked(true);
+  surface_->Click(kInside);
+  EXPECT_THAT(Take(), ElementsAre("b OnCheckedChanged true", "b OnCheckedChanged false"));
+}
+
+TEST_F(ButtonTest, AReplacedControllerHearsAndDoesNothing) {
+  ShowButton("type='CheckBox' checked='true'", {});
+  const RefPtr box = &ControllerOf<CheckBox>("b");
+  Find("b").SetController(&*app_, nullptr);
+  box->SetChecked(false);
+  EXPECT_TRUE(Find("b").GetSelected());
+  Find("b").SetSelected(false);
+  EXPECT_THAT(Take(), IsEmpty());
+}
+
+TEST_F(ButtonTest, RadioButtonsWithOneParentExcludeEachOther) {
+  Show(R"(<View id="group" size="100,20"><Layout type="ListLayout" orientation="Horizontal"/>
+            <View id="one" size="20,20"><Controller type="RadioButton" checked="true"/></View>
+            <View id="two" size="20,20"><Controller type="RadioButton"/></View>
+            <View id="box" size="20,20"><Controller type="CheckBox" checked="true"/></View>
+            <View><View id="other" size="20,20"><Controller type="RadioButton" checked="true"/></View></View>
+          </View>)");
+  for (const char* id : {"one", "two", "box", "other"}) LogCustomEvents(id);
+
+  surface_->Click({25, 5});
+  surface_->Click({25, 5});
+  EXPECT_THAT(Take(), ElementsAre("one OnCheckedChanged false", "two OnCheckedChanged true"));
+
+  Find("group").AddChild(&Find("other"));
+  EXPECT_THAT(Take(), ElementsAre("two OnCheckedChanged false"));
+
+  // A listener that refuses the change leaves one button checked, not none.
+  On(Find("other").custom_event, [&] { ControllerOf<RadioButton>("other").SetChecked(true); });
+  surface_->Click(kInside);
+  EXPECT_FALSE(Find("one").GetSelected());
+  EXPECT_TRUE(Find("other").GetSelected());
+}
+
+}  // namespace
+}  // namespace Kiv::Testing
