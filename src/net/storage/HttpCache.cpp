@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
+#include <limits>
 
 #include "foundation/NeverDestroyed.h"
+#include "platform/File.h"
 
 namespace Kiv {
 namespace {
@@ -21,16 +24,12 @@ constexpr const char* kLookup =
 constexpr const char* kStore =
     "INSERT OR REPLACE INTO `http_cache_v9` (url, cache_time, last_modified, etag, max_age, kiv_path, file_size) "
     "VALUES(?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* kRemove = "DELETE FROM `http_cache_v9` WHERE url=?";
 constexpr const char* kReadMeta = "SELECT meta_data FROM meta WHERE meta_index=?";
 constexpr const char* kWriteMeta = "INSERT OR REPLACE INTO meta (meta_index, meta_data) VALUES(?, ?)";
 
 constexpr int32_t kFileIdMetaIndex = 1;
 constexpr int64_t kFileIdBase = 100;
-
-int64_t ReadLastFileId(Database& database) {
-  Statement query = database.Query(kReadMeta, kFileIdMetaIndex);
-  return query.Execute() ? std::strtoll(std::string(query.GetText(0)).c_str(), nullptr, 10) : kFileIdBase;
-}
 
 }  // namespace
 
@@ -40,9 +39,13 @@ HttpCache& HttpCache::Instance() {
   return *instance;
 }
 
+int64_t HttpCache::Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 std::optional<HttpCacheEntry> HttpCache::Lookup(const std::string& url) {
   Database* const database = GetDatabase();
-  if (!database) return std::nullopt;
+  if (!database || url.empty()) return std::nullopt;
   Statement query = database->Query(kLookup, url);
   if (!query.Execute()) return std::nullopt;
 
@@ -58,22 +61,62 @@ std::optional<HttpCacheEntry> HttpCache::Lookup(const std::string& url) {
   return entry;
 }
 
-bool HttpCache::Store(const HttpCacheEntry& entry) {
-  Database* const database = GetDatabase();
-  if (!database || entry.url.empty() || entry.kiv_path.empty() || entry.file_size == 0) return false;
-  if (entry.last_modified == 0 && entry.etag.empty() && entry.max_age == 0) return false;
-  return database->Run(kStore, entry.url, entry.cache_time, entry.last_modified, entry.etag, entry.max_age,
-                       entry.kiv_path, entry.file_size);
+HttpCacheUse HttpCache::IsUsable(const std::string& url, const std::function<std::string(const std::string&)>& resolve,
+                                 HttpCacheEntry& entry, int64_t now) {
+  std::optional<HttpCacheEntry> found = Lookup(url);
+  HttpCacheUse use = HttpCacheUse::kNone;
+  if (found) {
+    // A body that was replaced or cut short would be served as if it were the response.
+    const std::string local_path = resolve(found->kiv_path);
+    if (!local_path.empty() && Platform::GetFileSize(local_path) == found->file_size) {
+      use = found->IsFresh(now)      ? HttpCacheUse::kServe
+            : found->CanRevalidate() ? HttpCacheUse::kRevalidate
+                                     : HttpCacheUse::kNone;
+    }
+  }
+  entry = use == HttpCacheUse::kNone ? HttpCacheEntry() : *std::move(found);
+  return use;
 }
 
-std::optional<int64_t> HttpCache::NextFileId() {
+bool HttpCache::Store(const HttpCacheEntry& entry) {
   Database* const database = GetDatabase();
-  if (!database) return std::nullopt;
-  const int64_t last = ReadLastFileId(*database);
-  if (last < kFileIdBase) return std::nullopt;
+  const int64_t max_age = std::max<int64_t>(entry.max_age, 0);
+  if (!database || entry.url.empty() || entry.kiv_path.empty() || entry.file_size == 0) return false;
+  if (max_age == 0 && !entry.CanRevalidate()) return false;
+  return database->Run(kStore, entry.url, Now(), entry.last_modified, entry.etag, max_age, entry.kiv_path,
+                       entry.file_size);
+}
+
+bool HttpCache::Remove(const std::string& url) {
+  Database* const database = GetDatabase();
+  return database && database->Run(kRemove, url);
+}
+
+bool HttpCache::GetMeta(int32_t index, std::string& text) {
+  text.clear();
+  Database* const database = GetDatabase();
+  if (!database) return false;
+  Statement query = database->Query(kReadMeta, index);
+  if (!query.Execute()) return false;
+  text = query.GetText(0);
+  return true;
+}
+
+bool HttpCache::SetMeta(int32_t index, const std::string& text) {
+  Database* const database = GetDatabase();
+  return database && database->Run(kWriteMeta, index, text);
+}
+
+std::optional<uint64_t> HttpCache::NextFileId() {
+  if (!GetDatabase()) return std::nullopt;
+  const std::lock_guard lock(file_id_lock_);
+  std::string text;
+  const int64_t last = GetMeta(kFileIdMetaIndex, text) ? std::strtoll(text.c_str(), nullptr, 10) : kFileIdBase;
+  // The largest number also stands for every one beyond it, so it cannot be followed.
+  if (last < kFileIdBase || last == std::numeric_limits<int64_t>::max()) return std::nullopt;
   // A number that was not recorded would be drawn again, and two downloads would share a file.
-  const int64_t id = last + 1;
-  if (!database->Run(kWriteMeta, kFileIdMetaIndex, std::to_string(static_cast<uint64_t>(id)))) return std::nullopt;
+  const uint64_t id = static_cast<uint64_t>(last) + 1;
+  if (!SetMeta(kFileIdMetaIndex, std::to_string(id))) return std::nullopt;
   return id;
 }
 
