@@ -139,6 +139,21 @@ TEST(DefaultDBStubTest, FailuresGiveNullHandlesThatAreSafeToUse) {
   EXPECT_FALSE(built_in.Exec(c, db, "SELECT 1") || built_in.BindInt(c, query, 1) || built_in.Execute(c, query) ||
                built_in.ColumnInt(c, query, 0, 0) || built_in.NextRow(c, query) || built_in.Finalize(c, query) ||
                built_in.Close(c, db));
+
+  void* const memory = built_in.Open(c, ":memory:");
+  EXPECT_FALSE(built_in.Exec(c, memory, "SELEC 1"));
+  void* const invalid = built_in.Prepare(c, memory, "SELEC 1", 1);
+  EXPECT_EQ(invalid, nullptr);
+  int32_t length = -1;
+  EXPECT_FALSE(built_in.BindText(c, invalid, "x") || built_in.BindInt64(c, invalid, 1) ||
+               built_in.BindDouble(c, invalid, 1) || built_in.BindBlob(c, invalid, "x", 1) ||
+               built_in.Execute(c, invalid) || built_in.NextRow(c, invalid) || built_in.Finalize(c, invalid));
+  EXPECT_EQ(built_in.ColumnInt64(c, invalid, 0, -1), -1);
+  EXPECT_EQ(built_in.ColumnDouble(c, invalid, 0, -1), -1);
+  EXPECT_STREQ(built_in.ColumnText(c, invalid, 0, "fallback"), "fallback");
+  EXPECT_EQ(built_in.ColumnBlob(c, invalid, 0, &length), nullptr);
+  EXPECT_EQ(length, 0);
+  EXPECT_TRUE(built_in.Close(c, memory));
 }
 
 }  // namespace
