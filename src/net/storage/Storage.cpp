@@ -12,8 +12,8 @@ std::string QuotedTableName(std::string_view application_id) {
   return name + '\'';
 }
 
-void EnsureTable(Database& database, const std::string& table) {
-  database.Exec("CREATE TABLE IF NOT EXISTS " + table + " (key VARCHAR(256) UNIQUE, value BLOB)");
+bool EnsureTableNamed(Database& database, const std::string& table) {
+  return database.Exec("CREATE TABLE IF NOT EXISTS " + table + " (key VARCHAR(256) UNIQUE, value BLOB)");
 }
 
 Statement QueryValue(Database& database, const std::string& table, const std::string& key) {
@@ -36,6 +36,11 @@ Storage& Storage::Instance() {
   return *instance;
 }
 
+bool Storage::EnsureTable(std::string_view application_id) {
+  Database* const database = GetDatabase();
+  return database && EnsureTableNamed(*database, QuotedTableName(application_id));
+}
+
 KivData Storage::Get(std::string_view application_id, const std::string& key) {
   Open();
   Database* const database = GetDatabase();
@@ -49,7 +54,7 @@ bool Storage::Set(std::string_view application_id, const std::string& key, const
   Database* const database = GetDatabase();
   if (!database) return false;
   const std::string table = QuotedTableName(application_id);
-  EnsureTable(*database, table);
+  EnsureTableNamed(*database, table);
   if (key.empty()) return false;
 
   const std::string json = value.ToText(KivDataFormat::kJson);

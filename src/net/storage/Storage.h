@@ -17,6 +17,9 @@ class Storage final : public DBStubWrapper {
   /// Null when there is no such value, and on every failure.
   KivData Get(std::string_view application_id, const std::string& key);
 
+  /// Creates the application's table in the open database, unless it is there. Saving does it as well.
+  bool EnsureTable(std::string_view application_id);
+
   /// True when the value is in the database. Null, like any value without a JSON form, deletes the key.
   bool Set(std::string_view application_id, const std::string& key, const KivData& value);
 

@@ -24,10 +24,12 @@ TEST_F(StorageTest, TheFileHoldsJsonBlobsInATableForEachApplication) {
   storage_.Set("app", "key", "text");
   storage_.Set("", "key", 5);
   EXPECT_TRUE(storage_.Get("never saved", "key").IsNull());
+  EXPECT_TRUE(storage_.EnsureTable("made"));
 
   EXPECT_THAT(StorageFile().Run("SELECT sql FROM sqlite_master WHERE type='table'"),
               ElementsAre("CREATE TABLE 'app' (key VARCHAR(256) UNIQUE, value BLOB)",
-                          "CREATE TABLE 'global' (key VARCHAR(256) UNIQUE, value BLOB)"));
+                          "CREATE TABLE 'global' (key VARCHAR(256) UNIQUE, value BLOB)",
+                          "CREATE TABLE 'made' (key VARCHAR(256) UNIQUE, value BLOB)"));
   EXPECT_THAT(StorageFile().Run("SELECT key, typeof(value), value FROM app"), ElementsAre("key|blob|\"text\""));
   EXPECT_THAT(StorageFile().Run("SELECT value FROM global"), ElementsAre("5"));
 }
