@@ -57,6 +57,7 @@ TEST_F(StorageTest, WhatIsNotAJsonBlobLoadsAsNull) {
   for (const char* key : {"table", "empty", "text", "broken", "missing"}) {
     EXPECT_TRUE(storage_.Get("app", key).IsNull()) << key;
   }
+  EXPECT_THAT(StorageFile().Run("SELECT value FROM app WHERE key = 'table'"), ElementsAre("{ }"));
 }
 
 TEST_F(StorageTest, SavingFailsWhileAnotherProgramHoldsALock) {
