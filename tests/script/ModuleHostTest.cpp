@@ -69,8 +69,18 @@ class ModuleHostTest : public ScriptFixture {
     return 1;
   }
 
+  // Notes the callback's name, and whether its key is the handle that the first one kept.
+  int Note(const RuntimeValue* key, const char* name) {
+    const char* text = nullptr;
+    if (!kept && host.GetStringUtf8(key->as.string, &text, L)) host.CreateString(text, &kept, L);
+    calls += std::string(name) + (key->as.string == kept ? " " : "(another key) ");
+    return 1;
+  }
+
   const HostFuncs& host = Module::CreateRuntimeHost(L).funcs;
   int destructed = 0;
+  std::string calls;
+  RuntimeString kept = nullptr;
 
   // Calling it or its method "Last" returns the last argument. Its property "broken" cannot be read.
   RuntimeClass echo_class = {
@@ -98,6 +108,30 @@ class ModuleHostTest : public ScriptFixture {
       .userContext = this,
   };
 
+  // Its one property "x" reads as 7. It notes the calls that scripts make.
+  RuntimeClass recorder_class = {
+      .name = "Recorder",
+      .hasProperty =
+          [](void* self, RuntimeObject*, const RuntimeValue* key, int* result) {
+            *result = 1;
+            return Self(self).Note(key, "hasProperty");
+          },
+      .hasMethod =
+          [](void* self, RuntimeObject*, const RuntimeValue* key, int* result) {
+            *result = 0;
+            return Self(self).Note(key, "hasMethod");
+          },
+      .getProperty =
+          [](void* self, RuntimeObject*, const RuntimeValue* key, RuntimeValue* value) {
+            *value = {.type = KIV_VALUE_INTEGER, .as = {.integer = 7}};
+            return Self(self).Note(key, "getProperty");
+          },
+      .setProperty = [](void* self, RuntimeObject*, const RuntimeValue* key,
+                        const RuntimeValue*) { return Self(self).Note(key, "setProperty"); },
+      .destruct = [](void*, RuntimeObject*) { return 1; },
+      .userContext = this,
+  };
+
  private:
   std::vector<RuntimeObject*> held_;
 };
@@ -121,6 +155,16 @@ TEST_F(ModuleHostTest, ValuesCrossToAModuleAndBack) {
                                      "LuaUserObj.Index:rtclass->getProperty return false.",
                                      "LuaUserObj.Caller:rtclass->invoke return false.",
                                      StartsWith("LuaObj.Destruct:not implement:0x")));
+}
+
+TEST_F(ModuleHostTest, AsksTheClassInOrderWithTheSameKeyEachTime) {
+  MakeGlobal("recorder", recorder_class);
+  EXPECT_EQ(Evaluate("recorder.x, math.type(recorder.x)"), "7, integer");
+  Run("recorder.x = 1");
+  EXPECT_EQ(calls,
+            "hasMethod hasProperty getProperty hasMethod hasProperty getProperty hasMethod hasProperty setProperty ");
+  EXPECT_TRUE(host.ReleaseString(kept, L));
+  state->Close();
 }
 
 TEST_F(ModuleHostTest, MissingCallbacksLogAndFail) {
