@@ -18,7 +18,9 @@ constexpr bool IsRowOfPointers(std::initializer_list<size_t> offsets) {
   return sizeof(Record) == expected;
 }
 
-static_assert(sizeof(RuntimeValue) == 16 && offsetof(RuntimeValue, type) == 0 && offsetof(RuntimeValue, as) == 8);
+static_assert(sizeof(RuntimeValue) == 16 && offsetof(RuntimeValue, type) == 0 &&
+              offsetof(RuntimeValue, reserved) == 4 && offsetof(RuntimeValue, as) == 8 &&
+              sizeof(RuntimeValue::as) == 8);
 static_assert(offsetof(RuntimeHost, funcs) == 0 && offsetof(RuntimeHost, L) == 29 * sizeof(void*));
 static_assert(IsRowOfPointers<RuntimeObject>({offsetof(RuntimeObject, runtimeClass), offsetof(RuntimeObject, face),
                                               offsetof(RuntimeObject, referenceCount)}));
