@@ -300,6 +300,11 @@ TEST_F(ModuleHostTest, WalksATable) {
   EXPECT_EQ(Show(keys[1]) + Show(values[1]), "2.020.0");
   EXPECT_EQ(keys[2].type, KIV_VALUE_NONE);
 
+  key = value = {};
+  EXPECT_TRUE(host.Enumerate(ObjectOf("{}"), nullptr, &key, &value));
+  EXPECT_EQ(key.type, KIV_VALUE_NIL);
+  EXPECT_EQ(value.type, KIV_VALUE_NIL);
+
   EXPECT_FALSE(host.Enumerate(ObjectOf("print"), &key, &key, &value));
   EXPECT_THAT(TakeLog(), ElementsAre("LuaTable.Enumerate:expect table, got function."));
 }
