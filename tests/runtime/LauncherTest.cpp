@@ -1,0 +1,197 @@
+#include <kiv/launcher.h>
+
+#include <algorithm>
+
+#include "runtime/StartupConfig.h"
+#include "support/HostLog.h"
+#include "support/Package.h"
+#include "support/Test.h"
+
+namespace Kiv {
+namespace {
+
+using Testing::PackageForm;
+using Testing::TakeNotes;
+
+// The application that the launcher handed to the host's callback last.
+KivApplication* created_app = nullptr;
+
+void Created(KivApplication* app) {
+  created_app = app;
+  Testing::InstallNote(kivGetScriptEngine(app));
+}
+
+std::string WithBackslashes(std::string path) {
+  std::ranges::replace(path, '/', '\\');
+  return path;
+}
+
+class LauncherTest : public testing::Test {
+ protected:
+  ~LauncherTest() override {
+    // The settings last for the process, and the log goes back to the test.
+    kivStartApp(R"(app="" scale="1")", nullptr);
+    Testing::CaptureLog();
+  }
+
+  const Testing::TempDir data_;
+};
+
+TEST_F(LauncherTest, StartsAPackageFromAFolderOrAZipWithItsFoldersMounted) {
+  for (const PackageForm form : {PackageForm::kFolder, PackageForm::kZip}) {
+    const Testing::Package package({{"main.lua", "function started() note('started', __APP ~= nil) end"},
+                                    {"app.xml", R"(<Application id="chess"><Script value="main.lua"/>
+                                                     <Event><OnStartup value="started"/></Event></Application>)"}},
+                                   form);
+    const std::string name = form == PackageForm::kZip ? "package.zip" : "package";
+    // A folder may be written the Windows way, with a backslash at the end.
+    const std::string app = form == PackageForm::kZip ? package.Path() : WithBackslashes(package.Path()) + '\\';
+    const std::string line = "storage=\"" + data_.Path() + "\" scale=\"1.5\" app=\"" + app + '"';
+
+    KivApplication* const started = kivStartApp(line.c_str(), Created);
+    ASSERT_NE(started, nullptr) << name;
+    EXPECT_EQ(started, created_app);
+    EXPECT_THAT(TakeNotes(), ElementsAre("started true"));
+    EXPECT_EQ(kivGetApplicationID(started, nullptr, 0), 5);
+    EXPECT_EQ(kivGetPixelScale(), 1.5f);
+
+    // Each package has a storage folder of its own, with the cache in it.
+    const std::string storage = name + ".storage";
+    data_.Write(storage + "/s.xml", R"(<View id="from storage"/>)");
+    data_.Write(storage + "/.webcache/c.xml", R"(<View id="from cache"/>)");
+    for (const char* path : {"storage:s.xml", "cache:c.xml"}) {
+      KivView* const view = kivCreateRootView(started, path);
+      ASSERT_NE(view, nullptr) << path;
+      kivDestroyRootView(started, view);
+    }
+    EXPECT_EQ(kivEndApp(started), 1);
+  }
+}
+
+TEST_F(LauncherTest, WithoutAStorageFolderTheFoldersLieBesideThePackage) {
+  const Testing::Package package({{"main.lua", ""}});
+  KivApplication* const started = kivStartApp(("app=\"" + package.Path() + "\" storage=\"\"").c_str(), nullptr);
+  ASSERT_NE(started, nullptr);
+  EXPECT_TRUE(package.Dir().Has("package.storage/.webcache"));
+  kivEndApp(started);
+}
+
+TEST_F(LauncherTest, SendsTheLogToTheDebuggerLineByLine) {
+  static std::vector<std::string> output;
+  Testing::AttachDebugger([](std::string_view text) { output.emplace_back(text); });
+  const Testing::Package package({{"main.lua", "error('broken')"}});
+  KivApplication* const started = kivStartApp(("app=\"" + package.Path() + '"').c_str(), nullptr);
+  // A script's error does not stop the start.
+  ASSERT_NE(started, nullptr);
+  ASSERT_EQ(output.size(), 1u);
+  EXPECT_THAT(output[0], AllOf(HasSubstr("broken"), EndsWith("\r\n")));
+  kivEndApp(started);
+}
+
+TEST_F(LauncherTest, ALineWithoutAPackageOnlySetsTheProcessUp) {
+  EXPECT_EQ(kivStartApp(nullptr, Created), nullptr);
+  EXPECT_EQ(kivStartApp("", Created), nullptr);
+  created_app = nullptr;
+  EXPECT_EQ(kivStartApp(R"(app="" scale="2" srcipc="from" destipc="to")", Created), nullptr);
+  EXPECT_EQ(created_app, nullptr);
+  EXPECT_EQ(kivGetPixelScale(), 2.0f);
+  EXPECT_STREQ(kivGetSrcAppName(), "from");
+  EXPECT_STREQ(kivGetDestAppName(), "to");
+  // The other keys keep their values.
+  kivStartApp(R"(app="" scale="0")", nullptr);
+  EXPECT_STREQ(kivGetSrcAppName(), "from");
+  EXPECT_EQ(kivGetPixelScale(), 2.0f);
+}
+
+TEST_F(LauncherTest, APackageThatCannotBeReadIsEndedUnlessTheHostHasIt) {
+  const Testing::TempDir empty;
+  const std::string line = "app=\"" + empty.Path() + '"';
+  // Without a callback the application is freed at once, which the leak check sees.
+  EXPECT_EQ(kivStartApp(line.c_str(), nullptr), nullptr);
+  created_app = nullptr;
+  EXPECT_EQ(kivStartApp(line.c_str(), Created), nullptr);
+  ASSERT_NE(created_app, nullptr);
+  EXPECT_EQ(kivGetRootViewCount(created_app), 0);
+  EXPECT_EQ(kivEndApp(created_app), 1);
+  EXPECT_EQ(kivEndApp(nullptr), 1);
+}
+
+TEST(StartupConfigTest, AKeyCountsOutsideTheQuotedValuesAnywhere) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {R"(storage="C:\appdata" app="x")", "x"}, {R"(-app="x")", "x"},        {R"(app = "x" app="y")", "x"},
+      {R"(scale="1" app="x y" )", "x y"},       {R"(app="x)", std::nullopt}, {R"(app)", std::nullopt},
+      {R"(storage="app")", std::nullopt},
+  };
+  for (const auto& [line, value] : cases) EXPECT_EQ(FindCommandLineValue(line, "app"), value) << line;
+}
+
+TEST(StartupConfigTest, ThePathsFollowFromWhatTheLinesSaidLast) {
+  StartupConfig config;
+  config.Parse(R"(app="/x/games/chess" storage="S")");
+  StartupConfig::Paths paths = config.GetPaths();
+  EXPECT_EQ(paths.storage, "S/chess.storage");
+  EXPECT_EQ(paths.cache, "S/chess.storage/.webcache");
+  EXPECT_EQ(paths.dll, "/x/games/chess.dll");
+
+  // What was worked out for one start does not feed the next.
+  config.Parse(R"(app="C:\games\go\")");
+  paths = config.GetPaths();
+  EXPECT_EQ(paths.app, "C:/games/go");
+  EXPECT_EQ(paths.storage, "S/go.storage");
+  EXPECT_EQ(paths.dll, "C:/games/go.dll");
+
+  config.Parse(R"(storage="" dllpath="D")");
+  EXPECT_EQ(config.GetPaths().storage, "C:/games/go.storage");
+  EXPECT_EQ(config.GetPaths().dll, "D");
+  config.Parse(R"(app="chess" storage="S")");
+  EXPECT_EQ(config.GetPaths().storage, "S");
+}
+
+TEST(StartupConfigTest, AProxyNeedsATypeAHostAndAPort) {
+  struct Case {
+    const char* line;
+    uint32_t type;
+    const char* host;
+    uint16_t port;
+    const char* user;
+    const char* domain;
+  };
+  const Case cases[] = {
+      {"HTTP, proxy, 8080", KIV_HTTP_PROXY_HTTP, "proxy", 8080, "", ""},
+      {"socks5,proxy,70000,me,secret,home", KIV_HTTP_PROXY_SOCKS5, "proxy", 4464, "me", "home"},
+      {"Http,  proxy ,  80,, secret", KIV_HTTP_PROXY_HTTP, "proxy ", 80, "", ""},
+  };
+  for (const Case& expected : cases) {
+    const auto proxy = StartupConfig::Proxy::Parse(expected.line);
+    ASSERT_NE(proxy, nullptr) << expected.line;
+    const KivHttpProxyInfo& info = proxy->Get();
+    EXPECT_EQ(info.type, expected.type);
+    EXPECT_STREQ(info.host, expected.host);
+    EXPECT_EQ(info.port, expected.port);
+    EXPECT_STREQ(info.user, expected.user);
+    EXPECT_STREQ(info.domain, expected.domain);
+  }
+  for (const char* line : {"HTTP, proxy", "FTP, proxy, 21", "HTTP, proxy, port", ", proxy, 80", ""}) {
+    EXPECT_EQ(StartupConfig::Proxy::Parse(line), nullptr) << line;
+  }
+
+  const std::string long_text(300, 'u');
+  const auto proxy = StartupConfig::Proxy::Parse("HTTP," + long_text + ",1," + long_text + ",p");
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_EQ(proxy->Get().host, std::string(255, 'u'));
+  EXPECT_EQ(proxy->Get().user, std::string(255, 'u'));
+  EXPECT_STREQ(proxy->Get().password, "p");
+}
+
+TEST(StartupConfigTest, TheProxyIsReadOnceForTheProcess) {
+  StartupConfig config;
+  config.Parse(R"(proxy="HTTP,first,1")");
+  const KivHttpProxyInfo* const proxy = config.GetProxy();
+  ASSERT_NE(proxy, nullptr);
+  config.Parse(R"(proxy="HTTP,second,2")");
+  EXPECT_EQ(config.GetProxy(), proxy);
+  EXPECT_STREQ(proxy->host, "first");
+}
+
+}  // namespace
+}  // namespace Kiv
