@@ -1,12 +1,75 @@
 #include <kiv/application.h>
+#include <kiv/container.h>
 
 #include "support/Package.h"
+#include "support/Png.h"
 #include "support/Test.h"
 
 namespace Kiv {
 namespace {
 
+using Testing::PackageForm;
+using Testing::TakeNotes;
 using Testing::TestApp;
+
+// The colour at one point of what a host-painted container shows, painted through the C interface alone.
+uint32_t PaintedPixel(const ContainerEntryPoints& entries, KivContainer* container, KivSize size, KivPoint point) {
+  const CanvasHandle canvas = kivCreateContainerCanvas(size.width, size.height);
+  entries.paint(container, canvas, 0, 0, size.width, size.height);
+  LockedBits bits{};
+  uint32_t pixel = 0;
+  if (kivCanvasLockBits(canvas, nullptr, &bits)) {
+    pixel = static_cast<const uint32_t*>(bits.pixels)[point.y * bits.rowBytes / 4 + point.x];
+    kivCanvasUnlockBits(canvas);
+  }
+  kivCanvasDestroy(canvas);
+  return pixel;
+}
+
+TEST(ApplicationExportsTest, AHostStartsAPackageFromAFolderOrAZipStepByStep) {
+  for (const PackageForm form : {PackageForm::kFolder, PackageForm::kZip}) {
+    const Testing::Package package({{"app.xml", R"(<Application id="steps"><Script value="main.lua"/>
+                          <Event><OnCreateView value="created"/><OnActivate value="activated"/></Event>
+                        </Application>)"},
+                                    {"main.lua", R"(function created(view, name) note('created', name) end
+                         function activated(view, active) note('activated', active) end)"},
+                                    {"main.xml", R"(<View size="4,4"><Texture value="red.png"/></View>)"},
+                                    {"red.png", Testing::SolidPng({4, 4}, 0xFFFF0000)}},
+                                   form);
+    const auto file_system = MakeRef<FileSystemManager>();
+    file_system->Mount("app:", package.Path());
+
+    std::vector<std::string> calls;
+    const ApplicationCallbacks callbacks = {
+        .user = &calls,
+        .onCreateView = [](void* user, KivView*) { static_cast<std::vector<std::string>*>(user)->push_back("view"); },
+        .onDestroyView =
+            [](void* user, KivView*, KivContainer* container) {
+              static_cast<std::vector<std::string>*>(user)->push_back(container ? "destroyed shown" : "destroyed");
+            },
+        .onExit = [](void* user) { static_cast<std::vector<std::string>*>(user)->push_back("exit"); },
+    };
+    KivApplication* const app = kivCreateApplication(ToHandle(file_system.get()));
+    Testing::InstallNote(kivGetScriptEngine(app));
+    ASSERT_TRUE(kivSetApplicationCallback(app, &callbacks));
+    ASSERT_TRUE(kivRunApplication(app, "app.xml"));
+    KivView* const view = kivCreateRootView(app, "main.xml");
+    ASSERT_NE(view, nullptr);
+
+    ContainerEntryPoints entries{};
+    const ContainerHostCallbacks host{};
+    KivContainer* const container = kivCreateContainer(&entries, &host);
+    ASSERT_TRUE(kivBindRootView(app, view, container));
+    EXPECT_TRUE(kivActivateView(app, view));
+    EXPECT_EQ(PaintedPixel(entries, container, {4, 4}, {2, 2}), 0xFFFF0000u);
+    EXPECT_THAT(TakeNotes(), ElementsAre("created main.xml", "activated true"));
+
+    kivDestroyRootView(app, view);
+    kivDestroyContainer(container);
+    EXPECT_TRUE(kivDestroyApplication(app));
+    EXPECT_THAT(calls, ElementsAre("view", "destroyed shown", "exit"));
+  }
+}
 
 TEST(ApplicationExportsTest, NullHandlesAndPointersFail) {
   TestApp running;

@@ -100,6 +100,20 @@ TEST_F(ViewManagerTest, MountsTheFoldersAndNeedsNoEntryDescription) {
   }
 }
 
+TEST_F(ViewManagerTest, StartsAZipAsItStartsAFolder) {
+  const Testing::Package zip({{"app.xml", R"(<Application id="zipped"><Script value="main.lua"/></Application>)"},
+                              {"main.lua", "started = true"},
+                              {"main.xml", R"(<View id="main"/>)"}},
+                             Testing::PackageForm::kZip);
+  KivViewHandle* const handle = kivCreateView(zip.Path().c_str(), "main.xml", nullptr, nullptr, nullptr, {}, {});
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(Eval(kivGetViewScriptEngine(handle), "started"), "true");
+  EXPECT_EQ(FromHandle(kivGetViewHandle(handle))->GetName(), "main");
+  EXPECT_EQ(kivCheckApplicationExisted(zip.Path().c_str()), 1);
+  kivDestroyView(handle);
+  EXPECT_EQ(kivCheckApplicationExisted(zip.Path().c_str()), 0);
+}
+
 TEST_F(ViewManagerTest, AViewMadeWhileThePackageStartsSharesItsApplication) {
   KivViewHandle* inner = nullptr;
   once_in_["module created"] = [&] { kivDestroyView(Create()); };
