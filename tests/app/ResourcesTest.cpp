@@ -104,6 +104,16 @@ TEST(FontTest, TheFirstInstalledFamilyOfAListIsChosen) {
   };
   const auto is_installed = [](std::string_view family) { return family == "One" || family == "Two Words"; };
   for (const auto& [list, family] : kCases) EXPECT_EQ(FontSelector::SelectFamily(list, is_installed), family) << list;
+
+  // Every comma ends a candidate that began with the last name, and so does the end of the list.
+  std::vector<std::string> asked;
+  const auto ask = [&asked](std::string_view family) {
+    asked.emplace_back(family);
+    return false;
+  };
+  FontSelector::SelectFamily("A,,B", ask);
+  FontSelector::SelectFamily("C,", ask);
+  EXPECT_THAT(asked, ElementsAre("A", "A,", "B", "C", "C,"));
 }
 
 TEST(FontTest, ResourcesFillTheTableAndANameKeepsItsFirstFont) {
@@ -113,6 +123,7 @@ TEST(FontTest, ResourcesFillTheTableAndANameKeepsItsFirstFont) {
                                   <Font id="light" weight="300" bold="true" underline="true"/>
                                 </Resource>
                                 <Resource type="font" value="fonts.xml"/>
+                                <Resource type="font" value=""><Font id="inline"/></Resource>
                               </Application>)"},
                {"fonts.xml", R"(<Fonts><Font id="title" size="1"/><Font id="heavy" weight="0x320"/></Fonts>)"}});
   const Font& title = *app->FindFont("title");
@@ -122,6 +133,7 @@ TEST(FontTest, ResourcesFillTheTableAndANameKeepsItsFirstFont) {
   EXPECT_TRUE(!app->FindFont("light")->IsBold() && app->FindFont("light")->IsUnderline());
   EXPECT_TRUE(app->FindFont("heavy")->IsBold());
   EXPECT_EQ(app->FindFont("heavy")->GetSize(), 9);
+  EXPECT_NE(app->FindFont("inline"), nullptr);
   EXPECT_EQ(app->FindFont("Title"), nullptr);
   EXPECT_EQ(app->GetDefaultFont().GetHandle(), nullptr);
 }

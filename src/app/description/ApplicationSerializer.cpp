@@ -13,8 +13,8 @@ namespace {
 // The entries of a resource are in the file that it names, or else in the element itself.
 void ReadResource(const SharedXmlNode& element, Application& application) {
   const std::string& type = GetAttrText(*element, "type");
-  const std::string* const path = element->GetAttribute("value");
-  const SharedXmlNode entries = path ? application.LoadDocument(*path) : element;
+  const std::string& path = GetAttrText(*element, "value");
+  const SharedXmlNode entries = path.empty() ? element : application.LoadDocument(path);
   if (!entries) return;
   for (const XmlNode& entry : entries->children) {
     if (type == "font" && entry.name == Font::kTypeName) {
