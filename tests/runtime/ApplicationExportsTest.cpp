@@ -1,6 +1,8 @@
 #include <kiv/application.h>
 #include <kiv/container.h>
 
+#include <cstdio>
+
 #include "support/Package.h"
 #include "support/Png.h"
 #include "support/Test.h"
@@ -115,6 +117,16 @@ TEST(ApplicationExportsTest, AnApplicationWithoutAFileSystemFindsNothing) {
   EXPECT_EQ(kivCreateRootView(app, "main.xml"), nullptr);
   EXPECT_EQ(Testing::Eval(kivGetScriptEngine(app), "type(__APP)"), "userdata");
   EXPECT_EQ(kivDestroyApplication(app), 1);
+}
+
+TEST(ApplicationExportsTest, EachApplicationIsTheAppOfItsOwnScripts) {
+  const TestApp first;
+  const TestApp second;
+  for (const TestApp* app : {&first, &second}) {
+    char address[64];
+    std::snprintf(address, sizeof address, "userdata: %p", static_cast<void*>(app->Handle()));
+    EXPECT_EQ(app->Eval("tostring(__APP)"), address);
+  }
 }
 
 TEST(ApplicationExportsTest, TheIdIsCopiedOnlyWhole) {
