@@ -9,9 +9,11 @@
  *            "cache:".
  *   dllpath  kept, and not used; the package path with ".dll" when absent.
  *   srcipc, destipc  two names that the host can ask for again with kivGetSrcAppName and kivGetDestAppName.
- *   proxy    type, host, port, user, password, domain, separated by commas; the type is HTTP or SOCKS5. Each text is
- * cut at 255 bytes. scale    the pixel scale (kivSetPixelScale); 1 when absent. A key within a quoted value is not a
- * key. The values last for the process, and a later command line changes only the keys that it has.
+ *   proxy    type, host, port, user, password, domain, separated by commas; the type is HTTP or SOCKS5. Each
+ *            text is cut at 255 bytes.
+ *   scale    the pixel scale (kivSetPixelScale); 1 until a line gives another.
+ * A key within a quoted value is not a key. The values last for the process, and a later command line changes only
+ * the keys that it has.
  *
  * UI thread only.
  */
