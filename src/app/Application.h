@@ -56,6 +56,7 @@ class Application final : public Object, public IUpdateBatch {
   /// Exit, after which the host is never called again, though a script that is running may go on. False when
   /// that has begun already.
   bool End();
+  bool HasEnded() const { return ended_; }
 
   /// A description from the application's files; null when it cannot be read or parsed.
   SharedXmlNode LoadDocument(std::string_view path) const;

@@ -36,8 +36,13 @@ KivApplication* Start(std::string_view command_line, void (*created)(KivApplicat
   file_system->Mount("cache:", paths.cache);
   KivApplication* const app = kivCreateApplication(ToHandle(file_system.get()));
   if (!app) return nullptr;
+  // The host may end the application from its callback, or from one that a script of the package causes.
+  const RefPtr held(FromHandle(app));
   if (created) created(app);
-  if (kivRunApplication(app, "app.xml")) return app;
+  if (held->HasEnded()) return nullptr;
+  const bool ran = kivRunApplication(app, "app.xml");
+  if (held->HasEnded()) return nullptr;
+  if (ran) return app;
   // What the host has not seen is not left to it.
   if (!created) kivEndApp(app);
   return nullptr;

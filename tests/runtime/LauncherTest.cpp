@@ -116,6 +116,20 @@ TEST_F(LauncherTest, APackageThatCannotBeReadIsEndedUnlessTheHostHasIt) {
   EXPECT_EQ(kivEndApp(nullptr), 1);
 }
 
+TEST_F(LauncherTest, TheHostMayEndTheApplicationBeforeTheStartReturns) {
+  // From the callback itself, and from a call that a script of the package makes.
+  const Testing::Package package({{"main.lua", "if quit then quit() end note('went on')"}});
+  const std::string line = "app=\"" + package.Path() + '"';
+  EXPECT_EQ(kivStartApp(line.c_str(), [](KivApplication* app) { kivEndApp(app); }), nullptr);
+  EXPECT_EQ(kivStartApp(line.c_str(),
+                        [](KivApplication* app) {
+                          Created(app);
+                          Testing::Define(kivGetScriptEngine(app), "quit", [app] { kivEndApp(app); });
+                        }),
+            nullptr);
+  EXPECT_THAT(TakeNotes(), ElementsAre("went on"));
+}
+
 TEST(StartupConfigTest, AKeyCountsOutsideTheQuotedValuesAnywhere) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
       {R"(storage="C:\appdata" app="x")", "x"}, {R"(-app="x")", "x"},        {R"(app = "x" app="y")", "x"},
