@@ -29,8 +29,9 @@ std::string WithBackslashes(std::string path) {
 class LauncherTest : public testing::Test {
  protected:
   ~LauncherTest() override {
-    // The settings last for the process, and the log goes back to the test.
-    kivStartApp(R"(app="" scale="1")", nullptr);
+    // The settings last for the process, and the log goes back to the test. A line without a package still makes
+    // the storage folders, which are left in this test's own folder.
+    kivStartApp(("app=\"\" scale=\"1\" storage=\"" + data_.Path() + '"').c_str(), nullptr);
     Testing::CaptureLog();
   }
 
@@ -92,13 +93,14 @@ TEST_F(LauncherTest, ALineWithoutAPackageOnlySetsTheProcessUp) {
   EXPECT_EQ(kivStartApp(nullptr, Created), nullptr);
   EXPECT_EQ(kivStartApp("", Created), nullptr);
   created_app = nullptr;
-  EXPECT_EQ(kivStartApp(R"(app="" scale="2" srcipc="from" destipc="to")", Created), nullptr);
+  const std::string storage = "storage=\"" + data_.Path() + "\" ";
+  EXPECT_EQ(kivStartApp((storage + R"(app="" scale="2" srcipc="from" destipc="to")").c_str(), Created), nullptr);
   EXPECT_EQ(created_app, nullptr);
   EXPECT_EQ(kivGetPixelScale(), 2.0f);
   EXPECT_STREQ(kivGetSrcAppName(), "from");
   EXPECT_STREQ(kivGetDestAppName(), "to");
   // The other keys keep their values.
-  kivStartApp(R"(app="" scale="0")", nullptr);
+  kivStartApp((storage + R"(app="" scale="0")").c_str(), nullptr);
   EXPECT_STREQ(kivGetSrcAppName(), "from");
   EXPECT_EQ(kivGetPixelScale(), 2.0f);
 }
