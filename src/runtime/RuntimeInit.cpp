@@ -5,9 +5,8 @@
 #include "app/Application.h"
 #include "app/description/TypeRegistry.h"
 #include "app/view/NormalLayout.h"
+#include "bindings/ScriptInterface.h"
 #include "controls/RegisterControls.h"
-#include "script/LuaBinder.h"
-#include "script/ScriptState.h"
 
 namespace Kiv {
 namespace {
@@ -16,11 +15,6 @@ void RegisterTypes() {
   LayoutRegistry& layouts = LayoutRegistry::GetInstance();
   layouts.Register<NormalLayout>();
   RegisterControls();
-}
-
-void InstallScriptInterface(Application& application) {
-  lua_State* const state = application.GetScriptEngine()->GetLuaState();
-  LuaBinder::SetGlobalPointer(state, "__APP", &application);
 }
 
 }  // namespace

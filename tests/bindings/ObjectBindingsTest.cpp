@@ -1,0 +1,116 @@
+#include "support/HostLog.h"
+#include "support/Package.h"
+#include "support/Test.h"
+
+namespace Kiv {
+namespace {
+
+using Testing::TakeLog;
+using Testing::TakeNotes;
+using Testing::TestApp;
+
+const Testing::Files kPackage = {
+    {"box.xml", R"(<View id="box" pos="5,6" size="40,30"><View id="inner" pos="1,2" size="10,10"/></View>)"},
+    {"check.xml", R"(<View id="check" size="20,20"><Controller type="CheckBox"/></View>)"},
+    {"app.xml", R"(<Application id="test"><Script value="main.lua"/>
+                     <Resource><Template id="row" src="box.xml"/></Resource></Application>)"},
+    {"main.lua", ""},
+};
+
+class ObjectBindingsTest : public testing::Test {
+ protected:
+  TestApp app_{kPackage};
+};
+
+TEST_F(ObjectBindingsTest, ObjectMethodsNameAndListen) {
+  app_.Describe(R"(<View id="root" size="50,50"/>)");
+  EXPECT_EQ(app_.Eval("view:GetID(), view:IsType('View'), view:IsType('UIObject'), view:GetType()"),
+            "root true false View");
+  app_.Eval("view:SetID('renamed\\0tail')");
+  EXPECT_EQ(app_.Eval("view:GetID()"), "renamed");
+
+  app_.Eval("view:AttachEvent('OnClick', function(sender, x, y) note('clicked', sender == view, x, y) end)");
+  (*app_).GetRootView("renamed")->FireClick({3, 4}, 1, 0);
+  EXPECT_THAT(TakeNotes(), ElementsAre("clicked true 3 4"));
+  app_.Eval("view:DetachEvent('OnClick')");
+  (*app_).GetRootView("renamed")->FireClick({3, 4}, 1, 0);
+  EXPECT_THAT(TakeNotes(), IsEmpty());
+
+  EXPECT_THAT(app_.ErrorOf("view:AttachEvent('OnClick')"), HasSubstr("function expected"));
+  EXPECT_THAT(app_.ErrorOf("view:SetID()"), HasSubstr("string expected"));
+}
+
+TEST_F(ObjectBindingsTest, GeometryIsClampedAndTruncated) {
+  app_.Describe(R"(<View id="root" size="50,50"><View id="child" size="10,10"/></View>)");
+  app_.Eval("child = view:GetNextObject()");
+  const std::pair<const char*, const char*> cases[] = {
+      {"child:SetPos(1.7, -2.2); return child:GetPos()", "1 -2"},
+      {"child:SetSize(30, 20); return child:GetSize()", "30 20"},
+      {"child:SetRect(1, 2, 11, 22); return child:GetRect()", "1 2 11 22"},
+      {"child:SetPos(3e12, -3e12); return child:GetPos()", "2147483647 -2147483648"},
+      {"child:SetAlpha(300); return child:GetAlpha()", "255"},
+      {"child:SetAlpha(-5); return child:GetAlpha()", "0"},
+      {"child:SetAnchors(0/0); return child:GetAnchors()", "0"},
+      {"child:SetMargin(1, 2, 3, 4); return child:GetMargin()", "1 2 3 4"},
+      {"child:SetVisible(0); return child:GetVisible()", "true"},
+      {"child:SetEnable(); return child:GetEnable()", "false"},
+      {"child:SetAutoSize(true); return child:GetAutoSize()", "true"},
+      {"child:SetMetadataType('kind'); return child:GetMetadataType()", "kind"},
+      {"return child:GetMetadata(), view:GetMetadata()", "nil nil"},
+      {"return child:GetParent() == view, child:GetRoot() == view, view:GetParent()", "true true nil"},
+  };
+  for (const auto& [code, expected] : cases) EXPECT_EQ(app_.Eval(code), expected) << code;
+}
+
+TEST_F(ObjectBindingsTest, UnlockUpdateFlushesUnlessToldNotWithABoolean) {
+  app_.Describe(R"(<View id="root" size="50,50"><View id="child" size="10,10"/></View>)");
+  View& root = *(*app_).GetRootView("root");
+  EXPECT_EQ(app_.Eval("return view:LockUpdate(), view:LockUpdate(), view:LockUpdate()"), "true true true");
+  root.Invalidate({0, 0, 5, 5});
+  // Each call answers nothing, however it unlocks.
+  const std::pair<const char*, bool> unlocks[] = {{"false", true}, {"0", true}, {"", false}};
+  for (const auto& [argument, still_locked] : unlocks) {
+    EXPECT_EQ(app_.Eval("return select('#', view:UnlockUpdate(" + std::string(argument) + "))"), "0");
+    EXPECT_EQ(root.IsUpdateLocked(), still_locked) << argument;
+  }
+  EXPECT_EQ(app_.Eval("child = view:GetNextObject(); return select('#', child:SetFocus(true)), child:IsFocused()"),
+            "0 true");
+}
+
+TEST_F(ObjectBindingsTest, ReceiversAndArgumentsAreChecked) {
+  app_.Describe(R"(<View id="root" size="50,50"/>)");
+  const std::pair<const char*, const char*> cases[] = {
+      {"view.GetPos({})", "UIObject expected, got table"},    {"view.GetID(nil)", "Object expected, got nil"},
+      {"view:SetPos('a', 1)", "number expected, got string"}, {"DestroyRootView(1)", "View expected, got number"},
+      {"CreateView()", "string expected, got no value"},
+  };
+  for (const auto& [code, expected] : cases) EXPECT_THAT(app_.ErrorOf(code), HasSubstr(expected)) << code;
+}
+
+TEST_F(ObjectBindingsTest, GlobalFunctionsActOnTheApplication) {
+  // A view that is made comes back; one that cannot be made gives no result at all.
+  EXPECT_EQ(app_.Eval("made = CreateView('box.xml'); return made:GetID(), select('#', CreateView('none.xml'))"),
+            "box 0");
+  TakeLog();  // The missing description is logged.
+  EXPECT_EQ(app_.Eval("return GetRootView('box')"), "nil");
+
+  EXPECT_EQ(app_.Eval("root = CreateRootView('box.xml'); return GetRootView('box') == root"), "true");
+  EXPECT_EQ(app_.Eval("return DestroyRootView(root), GetRootView('box'), DestroyRootView(made)"), "true nil false");
+  EXPECT_EQ(app_.Eval("return GetTemplate('nothing')"), "nil");
+}
+
+TEST_F(ObjectBindingsTest, TheApplicationComesFromTheStateNotFromTheGlobal) {
+  app_.Eval("__APP = nil");
+  EXPECT_EQ(app_.Eval("return CreateRootView('box.xml'):GetID()"), "box");
+  app_.Eval("Exit()");
+  EXPECT_EQ(app_.Eval("return GetRootView('box')"), "nil");
+}
+
+TEST_F(ObjectBindingsTest, AViewHasItsControllersMethodsHoweverItArrives) {
+  app_.Eval("check = CreateRootView('check.xml')");
+  // Fields that a script stores come first, then the controller's class, then the view's.
+  EXPECT_EQ(app_.Eval("check.GetID = 1; return check.GetID, check.GetPos ~= nil"), "1 true");
+}
+
+}  // namespace
+}  // namespace Kiv
