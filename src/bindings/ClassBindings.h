@@ -1,10 +1,44 @@
 #pragma once
 
-#include "script/LuaBinder.h"
+#include <cstdint>
 
-// The class callbacks: each records its class's name, adds what its script base classes have, then its own methods.
+#include "app/Application.h"
+#include "foundation/RefPtr.h"
+#include "script/LuaBinder.h"
+#include "script/LuaMethod.h"
+#include "script/LuaValue.h"
+
+// The class callbacks: each records its class's name, adds what its script base classes have, then its own methods,
+// and last registers its constructor, if it has one.
 namespace Kiv::Bindings {
 
+/// The platform version that this runtime is, and the lowest that it still runs packages for.
+inline constexpr int32_t kPlatformVersion = 7;
+inline constexpr int32_t kMinPlatformVersion = 2;
+
 void DescribeView(const LuaBinder::ClassScope& scope);
+void DescribeImage(const LuaBinder::ClassScope& scope);
+void DescribeText(const LuaBinder::ClassScope& scope);
+
+/// The table "Platform", with the two version numbers.
+void RegisterPlatform(lua_State* L);
+
+inline constexpr bool kAutoSized = true;
+
+/// A constructor takes no arguments. Its object belongs to the state's application, and to the script alone.
+template <class T, bool kAutoSize = false>
+RefPtr<T> Construct(lua_State* L) {
+  auto object = MakeRef<T>();
+  object->SetApplication(Application::From(L));
+  if constexpr (kAutoSize) object->SetAutoSize(true);
+  return object;
+}
+
+template <class T, bool kAutoSize = false>
+void RegisterConstructor(const LuaBinder::ClassScope& scope, const char* table) {
+  LuaBinder::LuaNamespace(scope.GetState(), table)[{
+      LuaBinder::Def(T::kTypeName, LuaBinder::Method<&Construct<T, kAutoSize>>),
+  }];
+}
 
 }  // namespace Kiv::Bindings

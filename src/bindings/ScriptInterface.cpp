@@ -6,6 +6,8 @@
 #include "app/view/View.h"
 #include "bindings/ClassBindings.h"
 #include "bindings/GlobalFunctions.h"
+#include "controls/Image.h"
+#include "controls/Text.h"
 #include "script/LuaBinder.h"
 #include "script/ScriptState.h"
 
@@ -17,6 +19,8 @@ using Describe = void (*)(const LuaBinder::ClassScope&);
 // In the order of registration, which scripts can observe through what a name already held.
 constexpr std::pair<const char*, Describe> kClasses[] = {
     {View::kTypeName, &Bindings::DescribeView},
+    {Text::kTypeName, &Bindings::DescribeText},
+    {Image::kTypeName, &Bindings::DescribeImage},
 };
 
 }  // namespace
@@ -26,6 +30,7 @@ void InstallScriptInterface(Application& application) {
   LuaBinder::SetGlobalPointer(L, "__APP", &application);
   Bindings::RegisterGlobalFunctions(L);
   for (const auto& [name, describe] : kClasses) LuaBinder::RegisterClassMetatable(L, name, describe);
+  Bindings::RegisterPlatform(L);
 }
 
 }  // namespace Kiv
