@@ -19,11 +19,21 @@ inline constexpr int32_t kMinPlatformVersion = 2;
 void DescribeView(const LuaBinder::ClassScope& scope);
 void DescribeImage(const LuaBinder::ClassScope& scope);
 void DescribeText(const LuaBinder::ClassScope& scope);
+void DescribeCanvas(const LuaBinder::ClassScope& scope);
+void DescribeGradient(const LuaBinder::ClassScope& scope);
+void DescribeTexture(const LuaBinder::ClassScope& scope);
+void DescribeTemplate(const LuaBinder::ClassScope& scope);
+void DescribeTimer(const LuaBinder::ClassScope& scope);
+/// One of the four animations of a UI object's alpha, position, rectangle or size.
+template <class T>
+void DescribeUIAnimation(const LuaBinder::ClassScope& scope);
 
 /// The table "Platform", with the two version numbers.
 void RegisterPlatform(lua_State* L);
 
 inline constexpr bool kAutoSized = true;
+/// Where constructors go that are global functions.
+inline constexpr const char* kGlobals = "";
 
 /// A constructor takes no arguments. Its object belongs to the state's application, and to the script alone.
 template <class T, bool kAutoSize = false>
@@ -34,6 +44,7 @@ RefPtr<T> Construct(lua_State* L) {
   return object;
 }
 
+/// Registers the constructor under the class's name in the global table `table`, which is made if need be.
 template <class T, bool kAutoSize = false>
 void RegisterConstructor(const LuaBinder::ClassScope& scope, const char* table) {
   LuaBinder::LuaNamespace(scope.GetState(), table)[{

@@ -3,9 +3,15 @@
 #include <utility>
 
 #include "app/Application.h"
+#include "app/Template.h"
+#include "app/animation/Timer.h"
+#include "app/animation/UIObjectAnimation.h"
+#include "app/view/Texture.h"
 #include "app/view/View.h"
 #include "bindings/ClassBindings.h"
 #include "bindings/GlobalFunctions.h"
+#include "controls/Canvas.h"
+#include "controls/Gradient.h"
 #include "controls/Image.h"
 #include "controls/Text.h"
 #include "script/LuaBinder.h"
@@ -21,6 +27,15 @@ constexpr std::pair<const char*, Describe> kClasses[] = {
     {View::kTypeName, &Bindings::DescribeView},
     {Text::kTypeName, &Bindings::DescribeText},
     {Image::kTypeName, &Bindings::DescribeImage},
+    {Canvas::kTypeName, &Bindings::DescribeCanvas},
+    {Gradient::kTypeName, &Bindings::DescribeGradient},
+    {Texture::kTypeName, &Bindings::DescribeTexture},
+    {Template::kTypeName, &Bindings::DescribeTemplate},
+    {Timer::kTypeName, &Bindings::DescribeTimer},
+    {AlphaAnimation::kTypeName, &Bindings::DescribeUIAnimation<AlphaAnimation>},
+    {PosAnimation::kTypeName, &Bindings::DescribeUIAnimation<PosAnimation>},
+    {RectAnimation::kTypeName, &Bindings::DescribeUIAnimation<RectAnimation>},
+    {SizeAnimation::kTypeName, &Bindings::DescribeUIAnimation<SizeAnimation>},
 };
 
 }  // namespace
