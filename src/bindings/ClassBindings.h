@@ -28,6 +28,13 @@ void DescribeTimer(const LuaBinder::ClassScope& scope);
 template <class T>
 void DescribeUIAnimation(const LuaBinder::ClassScope& scope);
 
+template <class Button>
+void DescribeCheckable(const LuaBinder::ClassScope& scope);
+template <class Bar>
+void DescribeScrollBar(const LuaBinder::ClassScope& scope);
+void DescribeScrollView(const LuaBinder::ClassScope& scope);
+void DescribeListView(const LuaBinder::ClassScope& scope);
+
 /// The table "Platform", with the two version numbers.
 void RegisterPlatform(lua_State* L);
 

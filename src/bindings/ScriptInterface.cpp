@@ -11,8 +11,13 @@
 #include "bindings/ClassBindings.h"
 #include "bindings/GlobalFunctions.h"
 #include "controls/Canvas.h"
+#include "controls/CheckBox.h"
 #include "controls/Gradient.h"
 #include "controls/Image.h"
+#include "controls/ListView.h"
+#include "controls/RadioButton.h"
+#include "controls/ScrollBar.h"
+#include "controls/ScrollView.h"
 #include "controls/Text.h"
 #include "script/LuaBinder.h"
 #include "script/ScriptState.h"
@@ -36,6 +41,12 @@ constexpr std::pair<const char*, Describe> kClasses[] = {
     {PosAnimation::kTypeName, &Bindings::DescribeUIAnimation<PosAnimation>},
     {RectAnimation::kTypeName, &Bindings::DescribeUIAnimation<RectAnimation>},
     {SizeAnimation::kTypeName, &Bindings::DescribeUIAnimation<SizeAnimation>},
+    {CheckBox::kTypeName, &Bindings::DescribeCheckable<CheckBox>},
+    {RadioButton::kTypeName, &Bindings::DescribeCheckable<RadioButton>},
+    {HScrollBar::kTypeName, &Bindings::DescribeScrollBar<HScrollBar>},
+    {VScrollBar::kTypeName, &Bindings::DescribeScrollBar<VScrollBar>},
+    {ScrollView::kTypeName, &Bindings::DescribeScrollView},
+    {ListView::kTypeName, &Bindings::DescribeListView},
 };
 
 }  // namespace
