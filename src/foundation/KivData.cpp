@@ -23,12 +23,20 @@ const KivData& SharedNull() {
   return null;
 }
 
+// After "0x" come hexadecimal digits, read as strtoul reads them where a long has 32 bits: never a fraction, never
+// negative (a minus sign wraps around), and at most 2^32 - 1. C libraries differ there (some strtod read hexadecimal
+// fractions), so the prefix is looked for here and every build reads the same number.
 std::optional<double> ParseNumber(const std::string& text) {
+  const std::string_view number_text = TrimLeft(text);
+  const std::string_view digits = number_text.substr(number_text.starts_with('-') || number_text.starts_with('+'));
+  if (StartsWithIgnoringCase(digits, "0x")) {
+    const size_t end = std::min(digits.find_first_not_of("0123456789abcdefABCDEF", 2), digits.size());
+    if (end == 2 || !TrimLeft(digits.substr(end)).empty()) return std::nullopt;
+    return ReadUInt32(text, 16);
+  }
   char* end;
-  double number = std::strtod(text.c_str(), &end);
+  const double number = std::strtod(text.c_str(), &end);
   if (end == text.c_str()) return std::nullopt;
-  // Not every C library's strtod knows hexadecimal.
-  if (ToLower(*end) == 'x') number = static_cast<double>(std::strtoul(text.c_str(), &end, 16));
   return TrimLeft(end).empty() ? std::optional(number) : std::nullopt;
 }
 
@@ -43,7 +51,9 @@ KivData::KivData() = default;
 KivData::KivData(bool value) : value_(value) {}
 KivData::KivData(int32_t value) : value_(value) {}
 KivData::KivData(double value) : value_(value) {}
-KivData::KivData(const char* text) : value_(std::string(text)) {}
+KivData::KivData(const char* text) {
+  if (text) value_ = std::string(text);
+}
 KivData::KivData(std::string_view text) : value_(std::string(text)) {}
 KivData::KivData(std::string text) : value_(std::move(text)) {}
 

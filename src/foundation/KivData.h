@@ -34,6 +34,7 @@ class KivData {
   KivData(bool value);
   KivData(int32_t value);
   KivData(double value);
+  /// Null for a null pointer.
   KivData(const char* text);
   KivData(std::string_view text);
   KivData(std::string text);
@@ -64,7 +65,9 @@ class KivData {
   bool GetBool() const;
   /// Whatever IsNumber, converted; else the fallback. Fractions are dropped and integers wrap.
   int32_t GetInt(int32_t fallback = 0) const;
+  /// The low 8 bits of GetInt.
   uint8_t GetByte() const { return static_cast<uint8_t>(GetInt()); }
+  int8_t GetSignedByte() const { return static_cast<int8_t>(GetInt()); }
   double GetDouble(double fallback = 0) const { return AsNumber().value_or(fallback); }
   float GetFloat() const { return static_cast<float>(GetDouble()); }
   /// A string, or the text of a boolean or number; else the fallback.

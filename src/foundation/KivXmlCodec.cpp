@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -56,6 +57,15 @@ std::optional<KivData> ReadNode(const XmlNode& node) {
   return table;
 }
 
+// How many tables lie inside each other on the deepest path through `value`, itself included.
+int CountLevels(const KivData& value) {
+  if (!value.IsTable()) return 0;
+  int levels = 0;
+  for (const KivData& element : value.Elements()) levels = std::max(levels, CountLevels(element));
+  for (const auto& [key, member] : value.Members()) levels = std::max(levels, CountLevels(member));
+  return levels + 1;
+}
+
 XmlNode WriteNode(const std::string& name, const KivData& value) {
   XmlNode node{.name = name, .text = value.GetString()};
   for (const auto& [key, member] : value.Members()) {
@@ -73,7 +83,9 @@ KivData KivXmlCodec::Read(std::string_view text) {
   if (const std::optional<XmlNode> root = XmlParseString(text)) {
     if (std::optional<KivData> value = ReadNode(*root)) document.Member(root->name) = std::move(*value);
   }
-  return document;
+  // Repeated names make two levels of one element, and a value deeper than its JSON form can hold would be lost
+  // from storage.
+  return CountLevels(document) <= KivData::kMaxDepth ? std::move(document) : KivData();
 }
 
 std::string KivXmlCodec::Write(const KivData& value) {

@@ -18,7 +18,7 @@ TEST(KivData, ConvertsBetweenKinds) {
       {{}, -99, "?"},          {true, -99, "true"},          {-5, -5, "-5"},          {-2.7, -2, "-2.7"},
       {0.1, 0, "0.1"},         {1e15, -1530494976, "1e+15"}, {1e300, 0, "1e+300"},    {" 42 ", 42, " 42 "},
       {"0x1F", 31, "0x1F"},    {"1e3", 1000, "1e3"},         {"12abc", -99, "12abc"}, {"", -99, ""},
-      {Json("[1]"), -99, "?"},
+      {Json("[1]"), -99, "?"}, {" -0x10 ", -16, " -0x10 "},  {"0x1p3", -99, "0x1p3"}, {"0x", -99, "0x"},
   };
   for (const auto& [value, integer, text] : cases) {
     EXPECT_EQ(value.GetInt(-99), integer) << text;
@@ -26,6 +26,13 @@ TEST(KivData, ConvertsBetweenKinds) {
   }
   EXPECT_FALSE(KivData("true").GetBool());
   EXPECT_EQ(KivData(NAN).GetInt(), 0);
+  EXPECT_TRUE(KivData(static_cast<const char*>(nullptr)).IsNull());
+
+  // Hexadecimal is unsigned and 32 bits wide on every platform; bytes keep the low 8 bits.
+  EXPECT_EQ(KivData("-0x10").GetDouble(), 4294967280.0);
+  EXPECT_EQ(KivData("0x123456789").GetDouble(), 4294967295.0);
+  EXPECT_EQ(KivData(200).GetSignedByte(), -56);
+  EXPECT_EQ(KivData(-2.7).GetByte(), 254);
 }
 
 TEST(KivData, WritingMakesATableAndReadingOnlyGrowsOne) {
@@ -110,6 +117,15 @@ TEST(KivDataText, EverythingUpToTheDepthLimitReadsBack) {
     }
   }
   EXPECT_TRUE(Json(std::string(100'000, '[')).IsNull());
+
+  // Repeated names give each element two levels of the value: one for the element and one for the repetition.
+  for (const int elements : {128, 129}) {
+    std::string xml = "1";
+    for (int i = 0; i < elements; ++i) xml = "<n><n>1</n>" + xml + "</n>";
+    const KivData value = Xml(xml);
+    EXPECT_EQ(value.IsNull(), elements > 128) << elements;
+    EXPECT_EQ(Json(value.ToText(KivDataFormat::kJson)), value) << elements;
+  }
 }
 
 TEST(KivDataText, AnUnknownFormatHasNoText) {
