@@ -144,7 +144,8 @@ class DateReader {
   bool ReadCentury() {
     const std::optional<int> century = ReadNumber(0, 99);
     if (!century) return false;
-    time_.tm_year = (has_half_year_ ? (time_.tm_year + 1900) % 100 : 0) + *century * 100 - 1900;
+    // Both halves work on tm_year as the other one left it, with C's division, also for years before 1900.
+    time_.tm_year = (has_half_year_ ? time_.tm_year % 100 : 0) + *century * 100 - 1900;
     has_half_year_ = true;
     return true;
   }
@@ -152,8 +153,7 @@ class DateReader {
   bool ReadYearOfCentury() {
     const std::optional<int> year = ReadNumber(0, 99);
     if (!year) return false;
-    const int century = has_half_year_ ? (time_.tm_year + 1900) / 100 : *year < 69 ? 20 : 19;
-    time_.tm_year = century * 100 + *year - 1900;
+    time_.tm_year = has_half_year_ ? time_.tm_year / 100 * 100 + *year : *year < 69 ? *year + 100 : *year;
     has_half_year_ = true;
     return true;
   }

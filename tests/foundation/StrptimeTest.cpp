@@ -22,6 +22,7 @@ TEST(Strptime, ReadsTheFieldsThatTheFormatNames) {
       {"%y", "69", "69-0-0 0:0:0 w0 y0|"},
       {"%C%y", "1901", "1-0-0 0:0:0 w0 y0|"},
       {"%y %C", "99 20", "199-0-0 0:0:0 w0 y0|"},
+      {"%C%y%y", "000507", "-1793-0-0 0:0:0 w0 y0|"},  // Years before 1900 divide toward zero.
       {"%d", "32", "no match"},
       {"%d", "", "no match"},
       {"%H %p", "13 PM", "no match"},
