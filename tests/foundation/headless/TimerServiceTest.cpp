@@ -54,6 +54,19 @@ TEST_F(TimerServiceTest, TimersKeepTheirPeriodWithoutDrift) {
   EXPECT_EQ(every_tick.calls.size(), 10);
 }
 
+TEST_F(TimerServiceTest, TicksGoOnUntilTheEntryOfARemovedTimerComesDue) {
+  auto timer = std::make_unique<TestTimer>(100);
+  const TimerService::TimerId removed = timer->id;
+  timer.reset();
+  AdvanceTime(95);
+  EXPECT_TRUE(IsTicking());
+  AdvanceTime(10);
+  EXPECT_FALSE(IsTicking());
+
+  timer = std::make_unique<TestTimer>(100);
+  EXPECT_GT(timer->id, removed);
+}
+
 TEST_F(TimerServiceTest, MissedPeriodsAreNotMadeUp) {
   const TestTimer timer(100);
   Platform::Headless::SkipTime(1000);
