@@ -13,8 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   from_xml.ToText(KivDataFormat::kXml);
   from_json.ToText(KivDataFormat::kXml);
   // What has been read once can be stored and loaded.
-  if (KivData::FromText(from_json.ToText(KivDataFormat::kJson), KivDataFormat::kJson).IsNull() != from_json.IsNull()) {
-    std::abort();
+  for (const KivData* value : {&from_xml, &from_json}) {
+    if (KivData::FromText(value->ToText(KivDataFormat::kJson), KivDataFormat::kJson).IsNull() != value->IsNull()) {
+      std::abort();
+    }
   }
 
   std::tm time{};
