@@ -27,7 +27,7 @@ const KivData& SharedNull() {
 // negative (a minus sign wraps around), and at most 2^32 - 1. C libraries differ there (some strtod read hexadecimal
 // fractions), so the prefix is looked for here and every build reads the same number.
 std::optional<double> ParseNumber(const std::string& text) {
-  const std::string_view number_text = TrimLeft(text);
+  const std::string_view number_text = TrimLeft(text.c_str());  // As C reads it, up to a NUL.
   const std::string_view digits = number_text.substr(number_text.starts_with('-') || number_text.starts_with('+'));
   if (StartsWithIgnoringCase(digits, "0x")) {
     const size_t end = std::min(digits.find_first_not_of("0123456789abcdefABCDEF", 2), digits.size());

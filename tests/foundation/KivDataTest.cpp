@@ -15,10 +15,23 @@ TEST(KivData, ConvertsBetweenKinds) {
     int32_t integer;   // With the fallback -99.
     std::string text;  // With the fallback "?".
   } cases[] = {
-      {{}, -99, "?"},          {true, -99, "true"},          {-5, -5, "-5"},          {-2.7, -2, "-2.7"},
-      {0.1, 0, "0.1"},         {1e15, -1530494976, "1e+15"}, {1e300, 0, "1e+300"},    {" 42 ", 42, " 42 "},
-      {"0x1F", 31, "0x1F"},    {"1e3", 1000, "1e3"},         {"12abc", -99, "12abc"}, {"", -99, ""},
-      {Json("[1]"), -99, "?"}, {" -0x10 ", -16, " -0x10 "},  {"0x1p3", -99, "0x1p3"}, {"0x", -99, "0x"},
+      {{}, -99, "?"},
+      {true, -99, "true"},
+      {-5, -5, "-5"},
+      {-2.7, -2, "-2.7"},
+      {0.1, 0, "0.1"},
+      {1e15, -1530494976, "1e+15"},
+      {1e300, 0, "1e+300"},
+      {" 42 ", 42, " 42 "},
+      {"0x1F", 31, "0x1F"},
+      {"1e3", 1000, "1e3"},
+      {"12abc", -99, "12abc"},
+      {"", -99, ""},
+      {Json("[1]"), -99, "?"},
+      {" -0x10 ", -16, " -0x10 "},
+      {"0x1p3", -99, "0x1p3"},
+      {"0x", -99, "0x"},
+      {std::string_view("0x1F\0z", 6), 31, std::string("0x1F\0z", 6)},  // A number ends at a NUL, as in C.
   };
   for (const auto& [value, integer, text] : cases) {
     EXPECT_EQ(value.GetInt(-99), integer) << text;
