@@ -1,5 +1,7 @@
 #include "bindings/ScriptInterface.h"
 
+#include <kiv/script_tables.h>
+
 #include <utility>
 
 #include "app/Application.h"
@@ -57,6 +59,8 @@ void InstallScriptInterface(Application& application) {
   Bindings::RegisterGlobalFunctions(L);
   for (const auto& [name, describe] : kClasses) LuaBinder::RegisterClassMetatable(L, name, describe);
   Bindings::RegisterPlatform(L);
+  kivInitHttp(L);
+  kivInitStorage(L);
 }
 
 }  // namespace Kiv

@@ -1,0 +1,23 @@
+/* The script tables that kiv gives every application, for a host that runs Lua states of its own.
+ *
+ * Each call installs its tables in the state `L`, on the UI thread, and leaves what the state has already as it is.
+ * Functions of these tables that act for an application raise a script error in a state that runs none.
+ */
+#ifndef KIV_SCRIPT_TABLES_H
+#define KIV_SCRIPT_TABLES_H
+
+#include "base.h"
+
+struct lua_State;
+
+/* The table "Net", with "UrlEncode" and "UrlDecode". It also makes the calling thread the one that kiv hands work to
+ * from other threads, unless that was done before. False when no work can be handed to it.
+ */
+KIV_API bool kivInitHttp(struct lua_State* L);
+
+/* The table "Storage", with "Load" and "Save". It attaches the built-in database engine to the storage and to the
+ * HTTP cache, in place of one that AttachDBStub attached.
+ */
+KIV_API void kivInitStorage(struct lua_State* L);
+
+#endif

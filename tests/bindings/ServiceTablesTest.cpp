@@ -1,0 +1,46 @@
+#include <kiv/script_tables.h>
+#include <kiv/storage.h>
+
+#include "script/ScriptState.h"
+#include "support/Package.h"
+#include "support/Script.h"
+#include "support/Test.h"
+
+namespace Kiv {
+namespace {
+
+using Testing::TestApp;
+
+TEST(NetTableTest, UrlsAreEncodedAndDecoded) {
+  TestApp app;
+  const std::pair<const char*, const char*> cases[] = {
+      {"Net.UrlEncode('a b+c~d/é')", "a%20b%2Bc~d%2F%C3%A9"},
+      {"Net.UrlEncode('')", ""},
+      {"Net.UrlDecode('a%20b+c%2b%C3%A9')", "a b+c+é"},
+      {"Net.UrlDecode('100%'), Net.UrlDecode('%4'), Net.UrlDecode('%zz')", "100% %4 %zz"},
+      {"#Net.UrlDecode('ab%00cd')", "2"},
+  };
+  for (const auto& [code, expected] : cases) EXPECT_EQ(app.Eval("return " + std::string(code)), expected) << code;
+}
+
+TEST(StorageTableTest, EachApplicationKeepsItsOwnValues) {
+  TestApp first({{"app.xml", R"(<Application id="first"/>)"}});
+  TestApp second({{"app.xml", R"(<Application id="second"/>)"}});
+  SetStoragePath(first.Dir().Path().c_str(), nullptr);
+
+  EXPECT_EQ(first.Eval("return Storage.Save('k', {n = 1, x = 'y'}), Storage.Save('', 1)"), "true false");
+  EXPECT_EQ(second.Eval("return Storage.Save('k', 5), Storage.Load('k')"), "true 5");
+  EXPECT_EQ(first.Eval("local v = Storage.Load('k'); return v.n, v.x, Storage.Load('missing')"), "1 y nil");
+  EXPECT_EQ(first.Eval("return Storage.Save('k', nil), Storage.Load('k')"), "true nil");
+  EXPECT_EQ(second.Eval("return Storage.Load('k')"), "5");
+}
+
+TEST(StorageTableTest, AHostsOwnStateHasNoApplicationToSaveFor) {
+  const auto state = MakeRef<ScriptState>();
+  lua_State* const L = state->GetLuaState();
+  kivInitStorage(L);
+  EXPECT_THAT(Testing::Evaluate(L, "pcall(Storage.Load, 'k')"), StartsWith("false"));
+}
+
+}  // namespace
+}  // namespace Kiv
