@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <tuple>
 
 #include "graphics/Handles.h"
@@ -128,6 +129,99 @@ TEST(DrawingExports, ShapesAndPathsTakeAPlaceAndASize) {
     kivCanvasDrawPath(OwnedCanvas(kivCanvasCreateFromBitmap(through_path.get())).get(), path.get());
     using Kiv::Graphic::FromHandle;
     EXPECT_TRUE(Kiv::Testing::SamePixels(*FromHandle(direct.get()), *FromHandle(through_path.get()), 16));
+  }
+}
+
+TEST(DrawingExports, StrokeSettingsShapeTheInk) {
+  const auto rectangle = [](int style) {
+    return [=](CanvasHandle canvas) {
+      kivCanvasSetStrokeWidth(canvas, 4);
+      kivCanvasSetDrawStyle(canvas, style);
+      kivCanvasDrawRectangle(canvas, 10, 10, 20, 20);
+    };
+  };
+  const auto line = [](int cap) {
+    return [=](CanvasHandle canvas) {
+      kivCanvasSetStrokeWidth(canvas, 6);
+      kivCanvasSetStrokeCap(canvas, cap);
+      kivCanvasDrawLine(canvas, 10, 20, 30, 20);
+    };
+  };
+  const auto point = [](int cap) {
+    return [=](CanvasHandle canvas) {
+      kivCanvasSetStrokeWidth(canvas, 6);
+      kivCanvasSetStrokeCap(canvas, cap);
+      kivCanvasDrawPoint(canvas, 20, 20);
+    };
+  };
+  // A peak at (20, 10), whose corner reaches up to y = 3.3 as a miter, 7 when round and 8.7 when bevelled.
+  const auto peak = [](int join) {
+    return [=](CanvasHandle canvas) {
+      const OwnedPath path(kivPathCreate());
+      kivPathMoveTo(path.get(), 10, 30);
+      kivPathLineTo(path.get(), 20, 10);
+      kivPathLineTo(path.get(), 30, 30);
+      kivCanvasSetDrawStyle(canvas, KIV_DRAW_STROKE);
+      kivCanvasSetStrokeWidth(canvas, 6);
+      kivCanvasSetStrokeJoin(canvas, join);
+      kivCanvasDrawPath(canvas, path.get());
+    };
+  };
+  const auto hairline = [](CanvasHandle canvas) {
+    kivCanvasScale(canvas, 4, 4);
+    kivCanvasSetDrawStyle(canvas, KIV_DRAW_STROKE);
+    kivCanvasDrawLine(canvas, 2, 5.125f, 8, 5.125f);
+  };
+
+  const struct {
+    const char* what;
+    std::function<void(CanvasHandle)> draw;
+    KivRect ink;
+    int x, y;  // A pixel that is inked or not.
+    bool inked;
+  } cases[] = {
+      {"fill", rectangle(KIV_DRAW_FILL), {10, 10, 30, 30}, 20, 20, true},
+      {"stroke", rectangle(KIV_DRAW_STROKE), {8, 8, 32, 32}, 20, 20, false},
+      {"stroke and fill", rectangle(KIV_DRAW_STROKE_AND_FILL), {8, 8, 32, 32}, 20, 20, true},
+      {"unknown style", rectangle(7), {10, 10, 30, 30}, 20, 20, true},
+      {"butt cap", line(KIV_CAP_BUTT), {10, 17, 30, 23}, 10, 17, true},
+      {"round cap", line(KIV_CAP_ROUND), {7, 17, 33, 23}, 7, 17, false},
+      {"square cap", line(KIV_CAP_SQUARE), {7, 17, 33, 23}, 7, 17, true},
+      {"unknown cap", line(9), {10, 17, 30, 23}, 10, 17, true},
+      {"round point", point(KIV_CAP_ROUND), {17, 17, 23, 23}, 17, 17, false},
+      {"square point", point(KIV_CAP_SQUARE), {17, 17, 23, 23}, 17, 17, true},
+      {"miter join", peak(KIV_JOIN_MITER), {7, 4, 33, 31}, 20, 4, true},
+      {"round join", peak(KIV_JOIN_ROUND), {7, 7, 33, 31}, 20, 7, true},
+      {"bevel join", peak(KIV_JOIN_BEVEL), {7, 9, 33, 31}, 20, 9, true},
+      {"unknown join", peak(-1), {7, 4, 33, 31}, 20, 4, true},
+      {"hairline under a scale", hairline, {8, 20, 32, 21}, 20, 20, true},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    const OwnedBitmap bitmap(kivBitmapCreate(40, 40));
+    const OwnedCanvas canvas(kivCanvasCreateFromBitmap(bitmap.get()));
+    // Without smoothing every edge falls on whole pixels.
+    kivCanvasSetSmooth(canvas.get(), 0);
+    test.draw(canvas.get());
+    const auto& drawn = *Kiv::Graphic::FromHandle(bitmap.get());
+    EXPECT_EQ(Fields(Kiv::Graphic::ToC(Kiv::Testing::InkBounds(drawn))), Fields(test.ink));
+    EXPECT_EQ(Kiv::Testing::PixelAt(drawn, test.x, test.y) != 0, test.inked);
+  }
+}
+
+TEST(DrawingExports, SmoothingShadesTheEdges) {
+  for (const int smooth : {0, 1}) {
+    const OwnedBitmap bitmap(kivBitmapCreate(40, 40));
+    const OwnedCanvas canvas(kivCanvasCreateFromBitmap(bitmap.get()));
+    kivCanvasSetSmooth(canvas.get(), smooth);
+    kivCanvasDrawCircle(canvas.get(), 20, 20, 8);
+    LockedBits bits;
+    ASSERT_TRUE(kivBitmapLockBits(bitmap.get(), nullptr, &bits));
+    const auto* pixels = static_cast<const uint32_t*>(bits.pixels);
+    const auto shaded =
+        std::count_if(pixels, pixels + 40 * 40, [](uint32_t pixel) { return pixel >> 24 != 0 && pixel >> 24 != 0xFF; });
+    kivBitmapUnlockBits(bitmap.get());
+    EXPECT_EQ(shaded > 20, smooth != 0);
   }
 }
 
