@@ -15,6 +15,10 @@ constexpr int kExifMarker = JPEG_APP0 + 1;
 constexpr unsigned kMaxMarkerSize = 0xFFFF;
 constexpr size_t kInkCount = 4;
 
+// Each scan of a progressive file is a pass over the whole image, and a few bytes can repeat one without end, which the
+// library allows. Encoders write about ten, so a file with more than this many is taken to be damaged.
+constexpr int kMaxScans = 500;
+
 /// Turns a row of C, M, Y, K into B, G, R, followed by A when a pixel has four bytes.
 void ConvertCmyk(std::span<const uint8_t> inks, bool inverted, uint8_t* pixel, int pixel_size) {
   // An inverted sample is the light that its ink lets through, and light multiplies.
@@ -40,6 +44,7 @@ JPEGDecoder::JPEGDecoder(IFile& stream, const DecodeOptions& options) : stream_(
   source_.skip_input_data = OnSkipInput;
   source_.resync_to_restart = jpeg_resync_to_restart;
   source_.term_source = [](jpeg_decompress_struct*) {};
+  progress_.progress_monitor = OnProgress;
 }
 
 JPEGDecoder::~JPEGDecoder() { jpeg_destroy_decompress(&jpeg_); }
@@ -54,6 +59,10 @@ boolean JPEGDecoder::OnFillInput(jpeg_decompress_struct* jpeg) {
   self.source_.bytes_in_buffer = self.stream_.Read(self.input_.data(), self.input_.size()).value_or(0);
   if (self.source_.bytes_in_buffer == 0) ERREXIT(jpeg, JERR_INPUT_EMPTY);
   return TRUE;
+}
+
+void JPEGDecoder::OnProgress(jpeg_common_struct* jpeg) {
+  if (reinterpret_cast<jpeg_decompress_struct*>(jpeg)->input_scan_number > kMaxScans) ERREXIT(jpeg, JERR_NOTIMPL);
 }
 
 void JPEGDecoder::OnSkipInput(jpeg_decompress_struct* jpeg, long count) {
@@ -80,6 +89,7 @@ bool JPEGDecoder::Open() {
 void JPEGDecoder::ReadHeader() {
   jpeg_create_decompress(&jpeg_);
   jpeg_.src = &source_;
+  jpeg_.progress = &progress_;
   jpeg_save_markers(&jpeg_, kExifMarker, kMaxMarkerSize);
   jpeg_read_header(&jpeg_, TRUE);
   ChooseOutput();

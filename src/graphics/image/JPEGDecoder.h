@@ -29,6 +29,7 @@ class JPEGDecoder final : public BaseDecoder {
   [[noreturn]] static void OnError(jpeg_common_struct* jpeg);
   static boolean OnFillInput(jpeg_decompress_struct* jpeg);
   static void OnSkipInput(jpeg_decompress_struct* jpeg, long count);
+  static void OnProgress(jpeg_common_struct* jpeg);
   void ReadHeader();
   void ChooseOutput();
   void ReadRows(const FrameBuffer& buffer);
@@ -41,6 +42,7 @@ class JPEGDecoder final : public BaseDecoder {
   jpeg_decompress_struct jpeg_{};
   jpeg_error_mgr errors_{};
   jpeg_source_mgr source_{};
+  jpeg_progress_mgr progress_{};
   std::jmp_buf on_error_;
   std::array<JOCTET, kInputSize> input_;
 };

@@ -26,7 +26,8 @@ std::vector<uint32_t> ReadOriginal() {
 }
 
 /// A file of one pixel.
-std::string Encode(J_COLOR_SPACE input, J_COLOR_SPACE stored, std::vector<uint8_t> samples, bool adobe_marker) {
+std::string Encode(J_COLOR_SPACE input, J_COLOR_SPACE stored, std::vector<uint8_t> samples, bool adobe_marker,
+                   bool progressive = false) {
   jpeg_error_mgr errors;
   jpeg_compress_struct jpeg{.err = jpeg_std_error(&errors)};
   jpeg_create_compress(&jpeg);
@@ -40,6 +41,7 @@ std::string Encode(J_COLOR_SPACE input, J_COLOR_SPACE stored, std::vector<uint8_
   jpeg_set_colorspace(&jpeg, stored);
   jpeg_set_quality(&jpeg, 100, TRUE);
   jpeg.write_Adobe_marker = adobe_marker;
+  if (progressive) jpeg_simple_progression(&jpeg);
   jpeg_start_compress(&jpeg, TRUE);
   JSAMPROW row = samples.data();
   jpeg_write_scanlines(&jpeg, &row, 1);
@@ -115,6 +117,21 @@ TEST(JPEGDecoder, SkipsSegmentsAcrossReads) {
   const std::string bytes = WithSegment(WithSegment(plain, JPEG_COM, comment), JPEG_COM, comment);
   EXPECT_EQ(Decode(bytes).pixels, Decode(plain).pixels);
   EXPECT_FALSE(TestImage(bytes.substr(0, 100000)).handle);
+}
+
+TEST(JPEGDecoder, RefusesAScanRepeatedWithoutEnd) {
+  // Each scan costs a pass over the whole image, and the library takes a refinement that was already made as a warning.
+  const std::string plain = Encode(JCS_RGB, JCS_YCbCr, {0x10, 0x80, 0xF0}, false, /*progressive=*/true);
+  const size_t last_scan = plain.rfind("\xFF\xDA");
+  const std::string end = plain.substr(plain.size() - 2);
+  const auto repeating = [&](int count) {
+    std::string bytes = plain.substr(0, plain.size() - end.size());
+    for (int i = 0; i < count; ++i) bytes += plain.substr(last_scan, plain.size() - end.size() - last_scan);
+    return bytes + end;
+  };
+  EXPECT_LE(Compare(Decode(plain).pixels, {0xFF1080F0}).largest, 1);
+  EXPECT_TRUE(TestImage(repeating(400)).Decode());
+  EXPECT_FALSE(TestImage(repeating(500)).Decode());
 }
 
 TEST(JPEGDecoder, ReportsTheOrientationWithoutApplyingIt) {
