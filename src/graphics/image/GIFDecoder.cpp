@@ -3,6 +3,21 @@
 #include <algorithm>
 
 namespace Kiv::Graphic {
+namespace {
+
+/// Whether some pixel is still transparent: where no frame has drawn, where one was cleared, or where its data ended.
+bool HasHoles(const FrameBuffer& buffer, KivSize size) {
+  constexpr size_t kAlpha = 3;
+  for (int32_t y = 0; y < size.height; ++y) {
+    const uint8_t* row = buffer.Row(y);
+    for (int32_t x = 0; x < size.width; ++x) {
+      if (row[x * sizeof(uint32_t) + kAlpha] == 0) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 bool GIFDecoder::Open() {
   reader_ = GIFReader::Open(stream_);
@@ -13,6 +28,14 @@ bool GIFDecoder::Open() {
 }
 
 std::optional<FrameInfo> GIFDecoder::DecodeFrame(const FrameBuffer& buffer) {
+  std::optional<FrameInfo> frame = DecodeSelectedFrame(buffer);
+  // A picture that is reported opaque replaces what lies under it, so a hole in it would wipe that out.
+  if (frame && frame->alpha_kind == AlphaKind::kOpaque && HasHoles(buffer, info_.size))
+    frame->alpha_kind = AlphaKind::kTransparentColour;
+  return frame;
+}
+
+std::optional<FrameInfo> GIFDecoder::DecodeSelectedFrame(const FrameBuffer& buffer) {
   // That the selection lies past the end may only show on the way to it. The second round then knows where it wraps to.
   for (int round = 0; round < 2; ++round) {
     const uint32_t index = GetWrappedSelection();

@@ -22,6 +22,7 @@ class GIFDecoder final : public BaseDecoder {
   void ScanFrames() override;
 
  private:
+  std::optional<FrameInfo> DecodeSelectedFrame(const FrameBuffer& buffer);
   std::optional<FrameInfo> DecodeFirstFrame(const FrameBuffer& buffer);
   /// Brings the canvas to frame `index`, or to the last one when there are fewer. False when the file cannot be reread.
   bool PlayTo(uint32_t index);

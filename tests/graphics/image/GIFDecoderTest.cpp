@@ -123,8 +123,9 @@ TEST(GIFDecoder, SelectsFramesInAnyOrder) {
 TEST(GIFDecoder, DescribesEachFrameByItsOwnControl) {
   TestImage image(Screen(4) + Control(1, 5) + Frame(1, "00") + Frame(0, "0") + Control(1, 0, 3) + Frame(0, "0") +
                   Control(1, 300) + Frame(0, "0") + ';');
-  const FrameInfo expected[] = {{{1, 0, 3, 1}, 50ms, AlphaKind::kOpaque},
-                                {{0, 0, 1, 1}, 100ms, AlphaKind::kOpaque},
+  // The last pixel stays transparent throughout.
+  const FrameInfo expected[] = {{{1, 0, 3, 1}, 50ms, AlphaKind::kTransparentColour},
+                                {{0, 0, 1, 1}, 100ms, AlphaKind::kTransparentColour},
                                 {{0, 0, 1, 1}, 100ms, AlphaKind::kTransparentColour},
                                 {{0, 0, 1, 1}, 3000ms, AlphaKind::kTransparentColour}};
   for (uint32_t i = 0; i < std::size(expected); ++i) {
@@ -136,6 +137,29 @@ TEST(GIFDecoder, DescribesEachFrameByItsOwnControl) {
   }
   const std::string opaque_next = Screen(1) + Control(1, 0, 3) + Frame(0, "3") + Control(1) + Frame(0, "0") + ';';
   EXPECT_EQ(Decode(opaque_next).frame.alpha_kind, AlphaKind::kTransparentColour);
+}
+
+TEST(GIFDecoder, CallsAPictureTransparentWhenAPixelIsOrMayBe) {
+  constexpr AlphaKind kOpaque = AlphaKind::kOpaque;
+  constexpr AlphaKind kTransparent = AlphaKind::kTransparentColour;
+  std::string cut_short = Frame(0, "01");
+  cut_short.replace(7, 2, Word(2));
+  const struct {
+    const char* what;
+    std::string screen_and_records;
+    std::vector<AlphaKind> kinds;
+  } cases[] = {
+      {"covered", Screen(2) + Frame(0, "00") + Frame(1, "1"), {kOpaque, kOpaque}},
+      {"covered in turn", Screen(2) + Frame(1, "0") + Frame(0, "1"), {kTransparent, kOpaque}},
+      {"cleared", Screen(2) + Control(2) + Frame(0, "00") + Control(1) + Frame(0, "1"), {kOpaque, kTransparent}},
+      {"cut short", Screen(2, 2) + cut_short, {kTransparent}},
+      {"declared, though no pixel is", Screen(2) + Control(1, 0, 3) + Frame(0, "00"), {kTransparent}},
+  };
+  for (const auto& [what, screen_and_records, kinds] : cases) {
+    SCOPED_TRACE(what);
+    TestImage image(screen_and_records + ';');
+    for (uint32_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(image.Decode(i).value().frame.alpha_kind, kinds[i]) << i;
+  }
 }
 
 TEST(GIFDecoder, ScansForTheCounts) {
