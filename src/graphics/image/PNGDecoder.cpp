@@ -75,8 +75,10 @@ std::optional<FrameInfo> PNGDecoder::DecodeFrame(const FrameBuffer& buffer) {
   if (std::exchange(decoded_, true)) return std::nullopt;
   if (info_.bits_per_pixel == 8) CopyPalette(buffer.palette);
   // An error is no failure here: a file that breaks off shows the rows that it has.
-  CatchJump(png_jmpbuf(png_), [&] { ReadRows(buffer); });
-  return FrameInfo{.delay = kDelay, .alpha_kind = alpha_kind_};
+  const bool complete = CatchJump(png_jmpbuf(png_), [&] { ReadRows(buffer); });
+  // The rows that it lacks keep what the buffer held, which for a new bitmap is transparent.
+  const bool holes = !complete && want_rgba32_ && alpha_kind_ == AlphaKind::kOpaque;
+  return FrameInfo{.delay = kDelay, .alpha_kind = holes ? AlphaKind::kTransparentColour : alpha_kind_};
 }
 
 void PNGDecoder::ReadRows(const FrameBuffer& buffer) {

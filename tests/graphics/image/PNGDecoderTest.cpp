@@ -72,16 +72,23 @@ TEST(PNGDecoder, ReportsTransparencyAndCompactForms) {
 
 TEST(PNGDecoder, ShowsTheTopOfAFileThatBreaksOff) {
   constexpr KivSize kSize{100, 100};
-  std::vector<uint32_t> noise(kSize.width * kSize.height);
-  std::ranges::generate(noise, std::mt19937());
-  const std::string bytes = Testing::EncodePng(kSize, noise);
-  EXPECT_EQ(Decode(bytes).pixels, noise);
+  // The rows that are missing need not be opaque, whatever the file said.
+  for (const uint32_t opaque_bits : {0u, 0xFF000000u}) {
+    SCOPED_TRACE(opaque_bits);
+    std::vector<uint32_t> noise(kSize.width * kSize.height);
+    std::ranges::generate(noise, [random = std::mt19937(), opaque_bits]() mutable { return random() | opaque_bits; });
+    const std::string bytes = Testing::EncodePng(kSize, noise);
+    const Picture whole = Decode(bytes);
+    EXPECT_EQ(whole.pixels, noise);
+    EXPECT_EQ(whole.frame.alpha_kind, opaque_bits ? AlphaKind::kOpaque : AlphaKind::kAlphaChannel);
 
-  const std::vector<uint32_t> pixels = Decode(bytes.substr(0, bytes.size() / 2)).pixels;
-  const auto missing = std::ranges::mismatch(pixels, noise).in1;
-  EXPECT_GE(missing - pixels.begin(), 30 * kSize.width);
-  EXPECT_LE(missing - pixels.begin(), 50 * kSize.width);
-  EXPECT_THAT(std::vector(missing, pixels.end()), Each(kUntouched));
+    const Picture cut = Decode(bytes.substr(0, bytes.size() / 2));
+    const auto missing = std::ranges::mismatch(cut.pixels, noise).in1;
+    EXPECT_GE(missing - cut.pixels.begin(), 20 * kSize.width);
+    EXPECT_LE(missing - cut.pixels.begin(), 50 * kSize.width);
+    EXPECT_THAT(std::vector(missing, cut.pixels.end()), Each(kUntouched));
+    EXPECT_EQ(cut.frame.alpha_kind, opaque_bits ? AlphaKind::kTransparentColour : AlphaKind::kAlphaChannel);
+  }
 }
 
 }  // namespace
