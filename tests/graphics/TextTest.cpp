@@ -100,6 +100,12 @@ TEST(Text, StylesChangeWhatIsDrawn) {
   EXPECT_NEAR(underline.Width(), 32, 2);
 }
 
+TEST(Text, TheDefaultFamilyComesInEveryStyle) {
+  const RefPtr<Bitmap> plain = Render("HHH", Font("", {.size = 20}));
+  EXPECT_GT(InkBounds(*Render("HHH", Font("", {.size = 20, .weight = 700}))).Width(), InkBounds(*plain).Width());
+  EXPECT_FALSE(SamePixels(*Render("HHH", Font("", {.size = 20, .italic = true})), *plain));
+}
+
 TEST(Text, InvalidUtf8ShowsAsTheReplacementCharacter) {
   const Font font("DejaVu Sans", {});
   EXPECT_TRUE(SamePixels(*Render("a\xFFz\xE4\xB8", font), *Render("a\uFFFDz\uFFFD", font)));
