@@ -13,7 +13,9 @@ bool PressGoesOn(uint32_t keys) {
 
 }  // namespace
 
-bool View::HitTest(KivPoint point) const { return !floating_ && UIObject::HitTest(point); }
+// A floating view is hit where the root draws it, not where its parent would. A view without a parent floats above
+// nothing, so the flag means nothing there.
+bool View::HitTest(KivPoint point) const { return !(floating_ && GetParent()) && UIObject::HitTest(point); }
 
 UIObject* View::ChildAtPoint(KivPoint point) const {
   if (View* floating = FloatingViewAtPoint(point)) return floating;

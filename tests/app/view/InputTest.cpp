@@ -127,6 +127,9 @@ TEST_F(InputTest, FloatingViewsAreHitFirstWhereTheyAreDrawn) {
   EXPECT_THAT(wheel({81, 12}), ElementsAre("second wheel 1,2"));
   left_.SetVisible(false);
   EXPECT_THAT(wheel({81, 12}), ElementsAre("right wheel 31,2"));
+  // Only a view inside a tree floats above it.
+  root_->SetFloating(true);
+  EXPECT_THAT(wheel({81, 12}), ElementsAre("right wheel 31,2"));
 }
 
 TEST_F(InputTest, ARemovedViewHearsNoMoreOfItsPress) {
