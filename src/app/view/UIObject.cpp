@@ -209,7 +209,11 @@ bool UIObject::UnlockUpdate(bool flush) {
   if (update_locks_ == 0) return false;
   if (--update_locks_ == 0) {
     const KivRect dirty = std::exchange(pending_dirty_, {});
-    if (flush && !dirty.IsEmpty()) Invalidate(dirty);
+    if (!dirty.IsEmpty() && flush) {
+      Invalidate(dirty);
+    } else if (!dirty.IsEmpty()) {
+      HandleDroppedInvalidation(dirty);
+    }
   }
   return true;
 }

@@ -235,6 +235,9 @@ class UIObject : public Object {
   virtual void HandleInvalidate(const KivRect& rect);
   virtual void HandleMove(KivPoint old_position, KivPoint new_position);
   virtual void HandleResize(KivSize old_size, KivSize new_size);
+  /// Called with what the update lock collected and then dropped. Nobody is asked to repaint it, but whatever is kept
+  /// of the object's picture is out of date there all the same.
+  virtual void HandleDroppedInvalidation(const KivRect& /*rect*/) {}
 
  private:
   friend class View;

@@ -45,6 +45,11 @@ void View::HandleInvalidate(const KivRect& rect) {
   UIObject::HandleInvalidate(rect);
 }
 
+// The host repaints the place when something else asks for it, and the surface must then show what is there now.
+void View::HandleDroppedInvalidation(const KivRect& rect) {
+  if (alpha_surface_.IsValid()) surface_damage_ = KivRect::Union(surface_damage_, rect);
+}
+
 void View::HandleMove(KivPoint old_position, KivPoint new_position) {
   const KivRect floating_rect = GetParent() ? GetFloatingDescendantsRect() : KivRect{};
   UIObject::HandleMove(old_position, new_position);

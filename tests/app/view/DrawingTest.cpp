@@ -84,6 +84,19 @@ TEST_F(DrawingTest, ASurfaceHearsOfChangesMadeWhileItWasNotNeeded) {
   EXPECT_TRUE(SamePixel(At(5, 5), 0x80000080, 1));
 }
 
+TEST_F(DrawingTest, ASurfaceKeepsUpWithChangesWhoseRepaintWasDropped) {
+  View& group = AddView(*root_, {0, 0, 20, 20});
+  Texture& texture = AddTexture(AddView(group, {0, 0, 10, 10}), {.color = kRed});
+  group.SetAlpha(128);
+  surface_.Paint();
+
+  group.LockUpdate();
+  texture.SetColor(kBlue);
+  group.UnlockUpdate(false);
+  root_->Update();
+  EXPECT_TRUE(SamePixel(At(5, 5), 0x80000080, 1));
+}
+
 TEST_F(DrawingTest, AViewTooLargeForASurfaceIsStillDrawn) {
   View& huge = AddView(*root_, {0, 0, 1 << 20, 1 << 20});
   Fill(AddView(huge, {0, 0, 10, 10}), kRed);
