@@ -84,7 +84,12 @@ KivContainer* kivCreateContainer(ContainerEntryPoints* entry_points, const Conta
 }
 
 void kivDestroyContainer(KivContainer* container) {
-  if (container) Kiv::Guarded([&] { Kiv::FromHandle(container)->Release(); });
+  if (!container) return;
+  Kiv::Guarded([&] {
+    Kiv::Container* const destroyed = Kiv::FromHandle(container);
+    if (auto* const custom = dynamic_cast<Kiv::CustomContainer*>(destroyed)) custom->ForgetHost();
+    destroyed->Release();
+  });
 }
 
 CanvasHandle kivCreateContainerCanvas(int width, int height) {

@@ -31,6 +31,10 @@ class CustomContainer final : public Container {
   /// Draws, and takes everything that was invalidated so far as painted.
   void Paint(Graphic::Canvas& canvas, const KivRect& rect);
 
+  /// The host has let go of its handle, and may free what its callbacks use, while the application may still keep
+  /// the container bound: from now on the host hears nothing.
+  void ForgetHost() { host_ = {}; }
+
  private:
   using RectCallback = decltype(ContainerHostCallbacks::invalidate);
 
@@ -38,7 +42,7 @@ class CustomContainer final : public Container {
   void SyncToRootView() override;
   void CallHost(RectCallback callback, const KivRect& rect) const;
 
-  const ContainerHostCallbacks host_;
+  ContainerHostCallbacks host_;
   KivRect unpainted_;
   bool left_button_down_ = false;
 };

@@ -1,3 +1,4 @@
+#include "app/view/CustomContainer.h"
 #include "app/view/PixelScale.h"
 #include "app/view/Scene.h"
 #include "graphics/Canvas.h"
@@ -101,6 +102,28 @@ TEST_F(ContainerTest, AContainerCanvasHasScaledPixelsOfItsOwn) {
 
   EXPECT_EQ(kivCreateContainerCanvas(INT32_MAX, INT32_MAX), nullptr);
   EXPECT_EQ(PixelScale::ToLogicalRect({1, 1, 10, 10}), (KivRect{1, 1, 6, 6}));
+}
+
+TEST(ContainerExportsTest, AHostHearsNothingOnceItHasDestroyedItsContainer) {
+  int calls = 0;
+  const ContainerHostCallbacks host = {&calls, [](void* user, int, int, int, int) { ++*static_cast<int*>(user); },
+                                       [](void* user, int, int, int, int) { ++*static_cast<int*>(user); }};
+  ContainerEntryPoints entries{};
+  KivContainer* const container = kivCreateContainer(&entries, &host);
+  const auto root = MakeRef<View>();
+  root->SetSize({10, 10});
+  // Whatever else holds the container, such as an application that bound a root view to it, keeps it alive.
+  const RefPtr held(FromHandle(container));
+  held->SetRootView(root.get());
+  root->Update();
+  EXPECT_GT(calls, 0);
+
+  calls = 0;
+  kivDestroyContainer(container);
+  root->Update();
+  root->SetSize({20, 20});
+  EXPECT_EQ(calls, 0);
+  held->SetRootView(nullptr);
 }
 
 TEST(ContainerExportsTest, NullAndUnboundContainersDoNothing) {
