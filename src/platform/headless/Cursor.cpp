@@ -1,0 +1,7 @@
+#include "platform/Cursor.h"
+
+namespace Kiv::Platform {
+
+void SetCursorShape(CursorShape) {}
+
+}  // namespace Kiv::Platform
