@@ -1,7 +1,8 @@
 /* The script tables that kiv gives every application, for a host that runs Lua states of its own.
  *
- * Each call installs its tables in the state `L`, on the UI thread, and leaves what the state has already as it is.
- * Functions of these tables that act for an application raise a script error in a state that runs none.
+ * Each call installs its tables in the state `L`, on the UI thread; a table that the state has already gets the
+ * entries added. Functions of these tables that act for an application raise a script error in a state that runs
+ * none. Null does nothing.
  */
 #ifndef KIV_SCRIPT_TABLES_H
 #define KIV_SCRIPT_TABLES_H
@@ -19,5 +20,11 @@ KIV_API bool kivInitHttp(struct lua_State* L);
  * HTTP cache, in place of one that AttachDBStub attached.
  */
 KIV_API void kivInitStorage(struct lua_State* L);
+
+/* "System" (time, the operating system's name, the command line, GUIDs, synthetic input, the screen, opening URLs,
+ * windows, the cursor, popup menus and the clipboard), "Console", which writes to the debugger output, and
+ * "Notification", through which the applications of a process notify each other.
+ */
+KIV_API void kivInitSystem(struct lua_State* L);
 
 #endif

@@ -61,6 +61,7 @@ void InstallScriptInterface(Application& application) {
   Bindings::RegisterPlatform(L);
   kivInitHttp(L);
   kivInitStorage(L);
+  kivInitSystem(L);
 }
 
 }  // namespace Kiv

@@ -1,0 +1,64 @@
+#include <string>
+
+#include "app/Application.h"
+#include "bindings/Conventions.h"
+#include "bindings/NotificationCenter.h"
+#include "bindings/SystemTables.h"
+
+namespace Kiv {
+namespace Bindings {
+namespace {
+
+/// A name that nil leaves empty. Anything else must be a string, or a number, which converts.
+struct Name {
+  std::string text;
+};
+
+}  // namespace
+}  // namespace Bindings
+
+template <>
+struct LuaValue<Bindings::Name> {
+  static Bindings::Name Read(LuaArgs& args) {
+    if (!lua_isnil(args.GetState(), args.GetIndex())) return {args.Read<std::string>()};
+    args.Next();
+    return {};
+  }
+};
+
+namespace Bindings {
+namespace {
+
+using LuaBinder::Def;
+using LuaBinder::Method;
+
+// The ID that kivGetApplicationID gives into a buffer of 256 bytes, which one that does not fit leaves empty.
+std::string OwnId(lua_State* L) {
+  const std::string& id = CheckApplication(L).GetName();
+  return id.size() < 256 ? id : std::string();
+}
+
+bool Listen(const Name& event, LuaRef function, lua_State* L) {
+  return NotificationCenter::GetInstance().Listen(OwnId(L), event.text, std::move(function));
+}
+
+bool Unlisten(const Name& event, lua_State* L) {
+  return NotificationCenter::GetInstance().Unlisten(OwnId(L), event.text);
+}
+
+bool Notify(const Name& target, const Name& event, const KivData& data) {
+  return NotificationCenter::GetInstance().Notify(target.text, event.text, data);
+}
+
+}  // namespace
+
+void RegisterNotification(lua_State* L) {
+  LuaBinder::LuaNamespace(L, "Notification")[{
+      Def("Listen", Method<&Listen>),
+      Def("Unlisten", Method<&Unlisten>),
+      Def("Notify", Method<&Notify>),
+  }];
+}
+
+}  // namespace Bindings
+}  // namespace Kiv

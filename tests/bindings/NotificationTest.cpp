@@ -1,0 +1,137 @@
+#include <kiv/script_tables.h>
+
+#include <lua.hpp>
+#include <memory>
+
+#include "support/HostLog.h"
+#include "support/Package.h"
+#include "support/Test.h"
+
+namespace Kiv {
+namespace {
+
+using Testing::TakeLog;
+using Testing::TakeNotes;
+using Testing::TestApp;
+
+// An application of that ID, whose listeners tell who they are.
+Testing::Files Named(const std::string& id) {
+  return {{"app.xml", "<Application id=\"" + id + "\"><Script value=\"main.lua\"/></Application>"},
+          {"main.lua", "who = '" + id + "'"}};
+}
+
+class NotificationTest : public testing::Test {
+ protected:
+  NotificationTest() {
+    for (TestApp* app : {&a_, &b_}) {
+      app->Eval("function hear(event, data) note(who, event, type(data) == 'table' and data.x or data) end");
+    }
+  }
+
+  TestApp a_{Named("a")};
+  TestApp b_{Named("b")};
+};
+
+TEST_F(NotificationTest, ATargetHearsInItsOwnState) {
+  a_.Eval("Notification.Listen('E', function(event, data) note(who, event, data.x, data[1], data[2].y) end)");
+  EXPECT_EQ(b_.Eval("return Notification.Notify('a', 'E', {7, {y = 'deep'}, x = 'é'})"), "true");
+  EXPECT_THAT(TakeNotes(), ElementsAre("a E é 7 deep"));
+
+  // Nobody listens for that event, or that application.
+  EXPECT_EQ(b_.Eval("return Notification.Notify('a', 'F', 1), Notification.Notify('c', 'E', 1)"), "false false");
+  EXPECT_THAT(TakeNotes(), IsEmpty());
+}
+
+TEST_F(NotificationTest, NilNamesAreEmptyAndOtherArgumentsAreChecked) {
+  a_.Eval("Notification.Listen(nil, hear)");
+  // An empty target is every application, and an absent value is nil.
+  EXPECT_EQ(b_.Eval("return Notification.Notify(nil, nil)"), "true");
+  EXPECT_EQ(b_.Eval("return Notification.Notify('', '', 5)"), "true");
+  EXPECT_THAT(TakeNotes(), ElementsAre("a  nil", "a  5"));
+
+  const std::pair<const char*, const char*> cases[] = {
+      {"Notification.Listen('E')", "function expected, got no value"},
+      {"Notification.Listen({}, hear)", "string expected, got table"},
+      {"Notification.Unlisten()", "string expected, got no value"},
+      {"Notification.Notify('a', 'E', print)", "value or table expected, got function"},
+  };
+  for (const auto& [code, expected] : cases) EXPECT_THAT(a_.ErrorOf(code), HasSubstr(expected)) << code;
+}
+
+TEST_F(NotificationTest, ABroadcastReachesEveryApplicationWithAnId) {
+  TestApp unnamed(Named(""));
+  unnamed.Eval("function hear() note('unnamed') end; Notification.Listen('E', hear)");
+  a_.Eval("Notification.Listen('E', hear); Notification.Listen('E', hear)");
+  b_.Eval("Notification.Listen('E', hear); Notification.Listen('Other', hear)");
+
+  EXPECT_EQ(unnamed.Eval("return Notification.Notify(nil, 'E', {x = 1})"), "true");
+  EXPECT_THAT(TakeNotes(), ElementsAre("a E 1", "a E 1", "b E 1"));
+  // An application without an ID gives up only its own listeners.
+  unnamed.Eval("Notification.Unlisten('E')");
+  EXPECT_EQ(unnamed.Eval("return Notification.Notify(nil, 'E')"), "true");
+  EXPECT_THAT(TakeNotes(), ElementsAre("a E nil", "a E nil", "b E nil"));
+}
+
+TEST_F(NotificationTest, UnlisteningDuringDeliveryStartsOverWithTheListenersAsTheyAreNow) {
+  a_.Eval(R"(
+    function first(event) note('first'); Notification.Unlisten(event); Notification.Listen(event, third) end
+    function second() note('second') end
+    function third() note('third') end
+    Notification.Listen('E', first); Notification.Listen('E', second))");
+  EXPECT_EQ(b_.Eval("return Notification.Notify('a', 'E')"), "true");
+  EXPECT_THAT(TakeNotes(), ElementsAre("first", "third"));
+  EXPECT_EQ(b_.Eval("return Notification.Notify('a', 'E')"), "true");
+  EXPECT_THAT(TakeNotes(), ElementsAre("third"));
+
+  // Without any event, the application hears nothing more.
+  a_.Eval("Notification.Listen('F', hear); Notification.Unlisten(nil)");
+  EXPECT_EQ(b_.Eval("return Notification.Notify('a', 'E'), Notification.Notify('a', 'F')"), "false false");
+  EXPECT_THAT(TakeNotes(), IsEmpty());
+}
+
+TEST_F(NotificationTest, AFailingListenerIsLoggedAndTheOthersStillHear) {
+  a_.Eval("Notification.Listen('E', function() error('broken') end); Notification.Listen('E', hear)");
+  EXPECT_EQ(b_.Eval("return Notification.Notify('a', 'E', 2)"), "true");
+  EXPECT_THAT(TakeNotes(), ElementsAre("a E 2"));
+  EXPECT_THAT(TakeLog(), ElementsAre(HasSubstr("broken")));
+}
+
+TEST_F(NotificationTest, NestingStopsAfterSixtyFourLevels) {
+  a_.Eval(R"(depth = 0
+    Notification.Listen('E', function(event, n) depth = n; Notification.Notify('a', event, n + 1) end))");
+  EXPECT_EQ(b_.Eval("return Notification.Notify('a', 'E', 1)"), "true");
+  EXPECT_EQ(a_.Eval("return depth"), "64");
+  EXPECT_THAT(TakeLog(), ElementsAre("Notification.Notify:nested deeper than 64, stopped at \"E\""));
+}
+
+TEST_F(NotificationTest, ListenersGoWithTheirStateAndNoOthers) {
+  auto twin = std::make_unique<TestApp>(Named("a"));
+  twin->Eval("function hear() note('twin') end; Notification.Listen('E', hear)");
+  a_.Eval("Notification.Listen('E', hear)");
+  twin.reset();
+  EXPECT_EQ(b_.Eval("return Notification.Notify('a', 'E', 3)"), "true");
+  EXPECT_THAT(TakeNotes(), ElementsAre("a E 3"));
+
+  // An application that ends while it is being notified hears nothing after that.
+  a_.Define("endApplication", [this] { a_.End(); });
+  a_.Eval("Notification.Listen('E', function() endApplication() end); Notification.Listen('E', hear)");
+  EXPECT_EQ(b_.Eval("return Notification.Notify('a', 'E', 4)"), "true");
+  EXPECT_THAT(TakeNotes(), ElementsAre("a E 4"));
+  EXPECT_EQ(b_.Eval("return Notification.Notify('a', 'E', 5)"), "false");
+}
+
+TEST(ScriptTables, AHostsOwnStateGetsTheTablesButNoApplication) {
+  const std::unique_ptr<lua_State, decltype(&lua_close)> state(luaL_newstate(), lua_close);
+  lua_State* const L = state.get();
+  kivInitSystem(nullptr);
+  kivInitSystem(L);
+  ASSERT_EQ(luaL_dostring(L, "return System.GetOS(), Notification.Notify(nil, 'E'), Console.Log ~= nil"), LUA_OK);
+  EXPECT_STREQ(lua_tostring(L, 1), "Windows");
+  EXPECT_FALSE(lua_toboolean(L, 2));
+  EXPECT_TRUE(lua_toboolean(L, 3));
+  ASSERT_NE(luaL_dostring(L, "Notification.Listen('E', function() end)"), LUA_OK);
+  EXPECT_THAT(lua_tostring(L, -1), HasSubstr("no application runs in this state"));
+}
+
+}  // namespace
+}  // namespace Kiv
