@@ -1,0 +1,182 @@
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/Wide.h"
+#include "support/HostLog.h"
+#include "support/MessageLoop.h"
+#include "support/Package.h"
+#include "support/Test.h"
+
+namespace Kiv {
+namespace {
+
+using Testing::RunUntil;
+using Testing::TestApp;
+
+// What a window of this process was told, in the order it was told.
+struct Received {
+  UINT message;
+  WPARAM wparam;
+};
+std::vector<Received> received;
+// The keys that each popup menu of a test gets once it waits for the user.
+std::vector<WORD> menu_keys;
+
+void Type(WORD key) {
+  keybd_event(static_cast<BYTE>(key), 0, 0, 0);
+  keybd_event(static_cast<BYTE>(key), 0, KEYEVENTF_KEYUP, 0);
+}
+
+LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_CLOSE:
+      received.push_back({message, wparam});
+      return 0;
+    case WM_ENTERIDLE:
+      if (wparam == MSGF_MENU) {
+        for (WORD key : std::exchange(menu_keys, {})) Type(key);
+      }
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+// A shown top-level window of this process.
+class TestWindow {
+ public:
+  explicit TestWindow(const wchar_t* class_name) {
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = RecordingProc;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = class_name;
+    RegisterClassW(&window_class);
+    handle_ = CreateWindowExW(0, class_name, L"Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200, nullptr,
+                              nullptr, window_class.hInstance, nullptr);
+    Activate();
+  }
+  TestWindow(const TestWindow&) = delete;
+  ~TestWindow() { DestroyWindow(handle_); }
+
+  HWND Handle() const { return handle_; }
+
+  void Activate() const {
+    SetForegroundWindow(handle_);
+    SetActiveWindow(handle_);
+    SetFocus(handle_);
+    Testing::RunFor(std::chrono::milliseconds(100));
+    received.clear();
+  }
+
+ private:
+  HWND handle_;
+};
+
+bool HasReceived(UINT message, WPARAM wparam) {
+  for (const Received& each : received) {
+    if (each.message == message && each.wparam == wparam) return true;
+  }
+  return false;
+}
+
+void SetClipboardText(const std::wstring& text) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    memcpy(GlobalLock(block), text.c_str(), bytes);
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+  }
+  CloseClipboard();
+}
+
+class Win32SystemServicesTest : public testing::Test {
+ protected:
+  TestApp app_;
+};
+
+TEST_F(Win32SystemServicesTest, TheClipboardsTextComesBackInUtf8) {
+  SetClipboardText(L"Grüße, 世界 😀");
+  EXPECT_EQ(app_.Eval("System.Window.Clipboard.GetText()"), "Grüße, 世界 😀");
+  SetClipboardText(std::wstring(L"before\0after", 12));
+  EXPECT_EQ(app_.Eval("System.Window.Clipboard.GetText()"), "before");
+
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+  EXPECT_EQ(app_.Eval("System.Window.Clipboard.GetText()"), "");
+}
+
+TEST_F(Win32SystemServicesTest, TheScreenIsMeasured) {
+  RECT area{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
+  EXPECT_EQ(app_.Eval("System.Screen.GetWorkArea()"), std::to_string(area.left) + " " + std::to_string(area.top) + " " +
+                                                          std::to_string(area.right) + " " +
+                                                          std::to_string(area.bottom));
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  EXPECT_GT(width, 0);
+  EXPECT_EQ(app_.Eval("System.Screen.GetScreenSize()"), std::to_string(width) + " " + std::to_string(height));
+}
+
+TEST_F(Win32SystemServicesTest, TheCursorTakesTheNamedShapeOrNone) {
+  const std::pair<const char*, HCURSOR> cases[] = {
+      {"HAND", LoadCursorW(nullptr, IDC_HAND)},
+      {"ARROW", LoadCursorW(nullptr, IDC_ARROW)},
+      {"hand", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& [name, cursor] : cases) {
+    app_.Eval(std::string("System.Window.SetCursor('") + name + "')");
+    EXPECT_EQ(GetCursor(), cursor) << name;
+  }
+}
+
+TEST_F(Win32SystemServicesTest, SyntheticInputReachesTheActiveWindow) {
+  const TestWindow window(L"KivInputTest");
+  app_.Eval("local input = System.Input; input.KeybdEvent(0x41, 0, 0); input.KeybdEvent(0x41, 0, input.KEYUP)");
+  EXPECT_TRUE(RunUntil([] { return HasReceived(WM_KEYDOWN, 'A'); }));
+
+  // The middle of the window, in the units of the whole screen.
+  RECT rect;
+  GetWindowRect(window.Handle(), &rect);
+  const int x = MulDiv((rect.left + rect.right) / 2, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  const int y = MulDiv((rect.top + rect.bottom) / 2, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  app_.Eval("local input = System.Input; input.MouseEvent(input.MOVE + input.ABSOLUTE, " + std::to_string(x) + ", " +
+            std::to_string(y) +
+            ", 0); input.MouseEvent(input.LEFTDOWN, 0, 0, 0); input.MouseEvent(input.LEFTUP, 0, 0, 0)");
+  EXPECT_TRUE(RunUntil([] { return HasReceived(WM_LBUTTONDOWN, MK_LBUTTON); }));
+}
+
+TEST_F(Win32SystemServicesTest, ShowAllBringsTheRuntimesWindowsToTheFront) {
+  const TestWindow runtime_window(L"KivWin");
+  const TestWindow other(L"KivOtherTest");
+  ASSERT_EQ(GetForegroundWindow(), other.Handle());
+  app_.Eval("System.Window.ShowAll()");
+  EXPECT_EQ(GetForegroundWindow(), runtime_window.Handle());
+}
+
+TEST_F(Win32SystemServicesTest, APopupMenuAnswersTheChosenCommand) {
+  const TestWindow window(L"KivMenuTest");
+  app_.Eval("items = {{cmd = 9001, text = 'Wählen'}, {}, {cmd = 9002, text = 'Nein', disable = true}}");
+  menu_keys = {VK_DOWN, VK_RETURN};
+  EXPECT_EQ(app_.Eval("System.Window.PopupMenu(items)"), "9001");
+  menu_keys = {VK_ESCAPE};
+  EXPECT_EQ(app_.Eval("System.Window.PopupMenu(items)"), "0");
+
+  // A built-in command is carried out on the active window, and answers 0.
+  received.clear();
+  menu_keys = {VK_DOWN, VK_RETURN};
+  EXPECT_EQ(app_.Eval("System.Window.PopupMenu({{cmd = System.Command.COPY, text = 'Copy'}})"), "0");
+  EXPECT_TRUE(RunUntil([] { return HasReceived(WM_KEYDOWN, VK_CONTROL) && HasReceived(WM_KEYDOWN, 'C'); }));
+  menu_keys = {VK_DOWN, VK_RETURN};
+  EXPECT_EQ(app_.Eval("System.Window.PopupMenu({{cmd = '104', text = 'Quit'}})"), "0");
+  EXPECT_TRUE(RunUntil([] { return HasReceived(WM_CLOSE, 0); }));
+}
+
+}  // namespace
+}  // namespace Kiv
