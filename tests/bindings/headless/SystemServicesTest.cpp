@@ -41,5 +41,37 @@ TEST(HeadlessSystemServices, WebAndMailUrlsGoToTheSystemAsTheyAre) {
               ElementsAre("https://example.com/ä?q=1", "HTTP://example.com", "mailto:someone@example.com"));
 }
 
+// Headless only, where no menu waits for a user and no key reaches a window.
+TEST(HeadlessSystemServices, EveryFunctionSurvivesHostileArguments) {
+  TestApp app;
+  app.Eval(R"(
+    local cyclic = {}; cyclic.self = cyclic; cyclic[1] = cyclic
+    local object = UI.View()
+    local hostile = table.pack(nil, 0/0, 1/0, -1/0, 2^63, math.mininteger, '', 'http://x', {}, cyclic,
+                               {{cmd = 0/0, text = 1e308}}, {[true] = 1}, print, coroutine.create(print), object)
+    calls = 0
+    local function walk(table, seen)
+      for name, entry in pairs(table) do
+        if type(entry) == 'function' then
+          for i = 1, hostile.n + 1 do
+            for j = 1, hostile.n + 1 do
+              calls = calls + 1
+              pcall(entry, hostile[i], hostile[j], hostile[i], hostile[j])
+            end
+          end
+        elseif type(entry) == 'table' and not seen[entry] then
+          seen[entry] = true
+          walk(entry, seen)
+        end
+      end
+    end
+    walk({System, Console, Notification}, {})
+    Notification.Notify(nil, nil, {1, 'two', {3}})
+    Notification.Unlisten(nil))");
+  EXPECT_GT(std::stoi(app.Eval("calls")), 1000);
+  Testing::TakeLog();
+  Platform::Headless::TakeOpenedUrls();
+}
+
 }  // namespace
 }  // namespace Kiv
