@@ -16,6 +16,7 @@
 #include "platform/Cursor.h"
 #include "platform/Guid.h"
 #include "platform/Input.h"
+#include "platform/LocalTime.h"
 #include "platform/PopupMenu.h"
 #include "platform/Screen.h"
 #include "platform/TopWindows.h"
@@ -39,16 +40,13 @@ const char* GetOS() { return "Windows"; }
 // Milliseconds since the system started, which wrap as a 32-bit count does.
 uint32_t Tick() { return static_cast<uint32_t>(Platform::GetUptime()); }
 
-// The text as local standard time. Like the system's 64-bit conversion, a moment before 1970 or after the year 3000
-// fails; of one that converts only the low 32 bits are kept, so a moment after January 2038 is negative.
+// The text as local standard time, since the fields that the format leaves out stay zero, the daylight-saving flag
+// among them. Only the low 32 bits are kept, so a moment after January 2038 is negative.
 int32_t Strptime(std::string_view text, std::string_view format) {
-  static_assert(sizeof(std::time_t) == 8);
-  constexpr std::time_t kLatest = 32'535'215'999;  // 3000-12-31 23:59:59 UTC
   std::tm time{};
   if (!Kiv::Strptime(text, format, time)) return -1;
-  const std::time_t seconds = std::mktime(&time);
-  if (seconds < 0 || seconds > kLatest) return -1;
-  return static_cast<int32_t>(static_cast<uint32_t>(seconds));
+  const std::optional<int64_t> seconds = Platform::LocalTimeToSeconds(time);
+  return seconds ? static_cast<int32_t>(static_cast<uint32_t>(*seconds)) : -1;
 }
 
 std::tuple<KivData, int32_t> GetCommandLineArgs() {
