@@ -112,6 +112,43 @@ TEST_F(Win32SystemServicesTest, TheClipboardsTextComesBackInUtf8) {
   EXPECT_EQ(app_.Eval("System.Window.Clipboard.GetText()"), "");
 }
 
+// This program runs itself with a quoted argument, and the copy checks what it was given.
+TEST_F(Win32SystemServicesTest, TheCommandLineIsSplitAsTheSystemSplitsIt) {
+  constexpr wchar_t kCopyMarker[] = L"KIV_COMMAND_LINE_COPY";
+  const std::string filter = "--gtest_filter=Win32SystemServicesTest.TheCommandLineIsSplitAsTheSystemSplitsIt";
+  if (GetEnvironmentVariableW(kCopyMarker, nullptr, 0) > 0) {
+    app_.Eval("args, count = System.Environment.GetCommandLineArgs()");
+    EXPECT_EQ(app_.Eval("count, #args, args[2], args[3], args[1]:match('bindings_test%.exe$') ~= nil"),
+              "3 3 " + filter + " two words true");
+    return;
+  }
+
+  wchar_t program[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, program, MAX_PATH), 0u);
+  std::wstring command_line =
+      L"\"" + std::wstring(program) + L"\" " + Platform::utf8_to_wide(filter) + L" \"two words\"";
+  // The copy's report would count as this program's, so it goes nowhere.
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  const HANDLE nowhere = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = startup.hStdError = nowhere;
+  PROCESS_INFORMATION copy{};
+  SetEnvironmentVariableW(kCopyMarker, L"1");
+  const bool started =
+      CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &copy);
+  SetEnvironmentVariableW(kCopyMarker, nullptr);
+  CloseHandle(nowhere);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(WaitForSingleObject(copy.hProcess, 60'000), WAIT_OBJECT_0);
+  DWORD status = 1;
+  GetExitCodeProcess(copy.hProcess, &status);
+  EXPECT_EQ(status, 0u);
+  CloseHandle(copy.hThread);
+  CloseHandle(copy.hProcess);
+}
+
 TEST_F(Win32SystemServicesTest, TheScreenIsMeasured) {
   RECT area{};
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
