@@ -23,6 +23,8 @@ struct Received {
 std::vector<Received> received;
 // The keys that each popup menu of a test gets once it waits for the user.
 std::vector<WORD> menu_keys;
+// What the last popup menu showed: each item's command, or "-" for a separator, and "greyed" where it was.
+std::vector<std::string> menu_shown;
 
 void Type(WORD key) {
   keybd_event(static_cast<BYTE>(key), 0, 0, 0);
@@ -37,7 +39,15 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wparam, LPARAM 
       received.push_back({message, wparam});
       return 0;
     case WM_ENTERIDLE:
-      if (wparam == MSGF_MENU) {
+      if (wparam == MSGF_MENU && !menu_keys.empty()) {
+        const auto menu = reinterpret_cast<HMENU>(SendMessageW(reinterpret_cast<HWND>(lparam), MN_GETHMENU, 0, 0));
+        menu_shown.clear();
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+          const UINT state = GetMenuState(menu, i, MF_BYPOSITION);
+          menu_shown.push_back(state & MF_SEPARATOR
+                                   ? "-"
+                                   : std::to_string(GetMenuItemID(menu, i)) + (state & MF_GRAYED ? " greyed" : ""));
+        }
         for (WORD key : std::exchange(menu_keys, {})) Type(key);
       }
       return 0;
@@ -204,6 +214,21 @@ TEST_F(Win32SystemServicesTest, APopupMenuAnswersTheChosenCommand) {
   EXPECT_EQ(app_.Eval("System.Window.PopupMenu(items)"), "9001");
   menu_keys = {VK_ESCAPE};
   EXPECT_EQ(app_.Eval("System.Window.PopupMenu(items)"), "0");
+
+  // Paste is greyed exactly when there is no text to paste; an item without a command is left out.
+  app_.Eval(
+      "items = {{cmd = System.Command.PASTE, text = 'Paste', disable = true}, {text = 'None'}, 'no item',"
+      "{cmd = 5.9, text = 7}, {cmd = 6, text = ''}}");
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+  menu_keys = {VK_ESCAPE};
+  EXPECT_EQ(app_.Eval("System.Window.PopupMenu(items)"), "0");
+  EXPECT_THAT(menu_shown, ElementsAre("102 greyed", "5", "-"));
+  SetClipboardText(L"text");
+  menu_keys = {VK_ESCAPE};
+  EXPECT_EQ(app_.Eval("System.Window.PopupMenu(items)"), "0");
+  EXPECT_THAT(menu_shown, ElementsAre("102", "5", "-"));
 
   // A built-in command is carried out on the active window, and answers 0.
   received.clear();
