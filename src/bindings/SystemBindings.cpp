@@ -78,8 +78,12 @@ std::tuple<int32_t, int32_t, int32_t, int32_t> GetWorkArea() {
 }
 
 // Whatever the system opens, it opens with the program registered for it, and a path names a program to run. So only
-// URLs of the web and of mail are let through.
+// URLs of the web and of mail are let through. The URL becomes an argument of that program, quoted: a quote or a
+// control character, which no URL holds unescaped, could end it and pass the rest as further arguments.
 bool IsBrowsable(std::string_view url) {
+  for (const char c : url) {
+    if (c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  }
   const size_t colon = url.find(':');
   if (colon == url.npos) return false;
   std::string scheme(url.substr(0, colon));

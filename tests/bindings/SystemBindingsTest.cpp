@@ -107,9 +107,11 @@ TEST_F(SystemBindingsTest, ServicesCheckTheirArguments) {
 }
 
 TEST_F(SystemBindingsTest, OnlyWebAndMailUrlsAreOpened) {
-  // None of these reaches the system: a path or a file names a program to run.
+  // None of these reaches the system: a path or a file names a program to run, and a quote or a control character
+  // would end the browser's argument.
   for (const char* url : {"C:\\Windows\\System32\\calc.exe", "file:///C:/Windows/System32/calc.exe", "calc",
-                          "\\\\server\\share\\setup.exe", "javascript:alert(1)", " http://example.com", ""}) {
+                          "\\\\server\\share\\setup.exe", "javascript:alert(1)", " http://example.com", "",
+                          "https://example.com/\" --new-window file:///C:/", "http://example.com/\tx"}) {
     app_.Eval(std::string("System.SysCommand.OpenURLInBrowser([==[") + url + "]==])");
     EXPECT_THAT(TakeLog(), ElementsAre("OpenURLInBrowser:refused, only http, https and mailto URLs are opened")) << url;
   }
