@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "foundation/HostCallbackSlot.h"
@@ -16,7 +17,7 @@ namespace Kiv {
 NotificationCenter& NotificationCenter::GetInstance() {
   static auto& centre = *new NotificationCenter;
   static const struct ReleaseAtExit {
-    ~ReleaseAtExit() { decltype(centre.listeners_)(std::move(centre.listeners_)); }
+    ~ReleaseAtExit() { [[maybe_unused]] const auto released = std::move(centre.listeners_); }
   } release_at_exit;
   return centre;
 }
