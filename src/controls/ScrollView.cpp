@@ -12,7 +12,20 @@ void ScrollView::LoadAttributes(const KivData& attributes) {
 
 void ScrollView::OnAttach(Application* application) {
   Controller::OnAttach(application);
+  // A child that sizes itself to a picture loaded later, or to a new text, changes the extent on its own.
+  if (View* const content = GetContent()) {
+    Listen<&ScrollView::FollowChild>(content->children_changed_event);
+    for (UIObject* child = content->GetFirstChild(); child; child = child->GetNextSibling())
+      FollowChild(content, child);
+  }
   StartScrolling();
+}
+
+// A child that has left stays connected until the controller is detached, and is not measured meanwhile.
+void ScrollView::FollowChild(UIObject* content, UIObject* child) {
+  if (!child || child->GetParent() != content) return;
+  Listen<&ScrollView::UpdateExtent>(child->move_event);
+  Listen<&ScrollView::UpdateExtent>(child->resize_event);
 }
 
 View* ScrollView::GetContent() const { return GetView() ? GetView()->FindChildView("ScrollContent") : nullptr; }

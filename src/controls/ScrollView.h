@@ -4,8 +4,8 @@
 
 namespace Kiv {
 
-/// Scrolls the children of the child view "ScrollContent". Their extent is measured when one comes or goes and when
-/// the content is resized.
+/// Scrolls the children of the child view "ScrollContent". Their extent is measured when one comes or goes, moves or
+/// is resized, and when the content is resized.
 class ScrollView final : public ScrollingController {
  public:
   static constexpr const char* kTypeName = "ScrollView";
@@ -25,6 +25,8 @@ class ScrollView final : public ScrollingController {
   void OnAttach(Application* application) override;
   View* GetContent() const override;
   KivRect MeasureExtent(const View& content) override;
+
+  void FollowChild(UIObject* content, UIObject* child);
 };
 
 }  // namespace Kiv

@@ -33,6 +33,9 @@ class ScrollingController : public Controller {
 
   ScrollBar* FindBar(Axis axis) const;
 
+  /// Measures the extent again and scrolls back inside it.
+  void UpdateExtent();
+
  private:
   /// Null when there is none.
   virtual View* GetContent() const = 0;
@@ -43,7 +46,6 @@ class ScrollingController : public Controller {
   template <Axis kAxis>
   void FollowBar();
 
-  void UpdateExtent();
   void UpdateBar(Axis axis, const View& content);
 
   KivRect extent_;

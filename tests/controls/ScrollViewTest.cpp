@@ -67,6 +67,33 @@ TEST_F(ScrollViewTest, FollowsItsChildrenAndItsSize) {
   EXPECT_FALSE(Find("HScrollBar").GetVisible());
 }
 
+// As an image does when it takes the size of a picture that has been downloaded.
+TEST_F(ScrollViewTest, FollowsChildrenThatMoveOrGrowOnTheirOwn) {
+  Find("bottom").SetPos({0, 900});
+  EXPECT_EQ(VerticalBar().GetMax(), 1300);
+  const RefPtr added = MakeView({0, 0, 10, 10});
+  Find("ScrollContent").AddChild(added.get());
+  added->SetSize({10, 2000});
+  EXPECT_EQ(VerticalBar().GetMax(), 2000);
+  Scroller().Scroll({0, INT_MAX});
+  EXPECT_EQ(Offset().y, 1600);
+
+  Find("ScrollContent").DeleteChild(added.get());
+  added->SetSize({10, 3000});
+  EXPECT_EQ(VerticalBar().GetMax(), 1300);
+}
+
+TEST_F(ScrollViewTest, LetsGoOfItsPartsWhenItIsReplaced) {
+  const RefPtr scroller = &Scroller();
+  Find("scroller").SetController(&*app_, nullptr);
+  surface_->Wheel({50, 50}, -1);
+  surface_->Click({205, 395});
+  Find("bottom").SetPos({0, 900});
+  EXPECT_EQ(Offset(), (KivPoint{0, 0}));
+  EXPECT_EQ(VerticalBar().GetPosition(), 10);
+  EXPECT_EQ(VerticalBar().GetMax(), 800);
+}
+
 TEST_F(ScrollViewTest, IgnoresMissingAndMistypedParts) {
   Show(R"(<View id="scroller" size="50,50">
             <View id="ScrollContent" size="50,50"><View size="500,500"/></View>
