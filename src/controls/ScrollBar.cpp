@@ -43,7 +43,7 @@ void ScrollBar::OnAttach(Application* application) {
     Listen<&ScrollBar::OnThumbMove>(thumb->mouse_move_event);
     Listen<&ScrollBar::EndPress>(thumb->mouse_up_event);
   }
-  LayoutThumb();
+  Refresh();
 }
 
 void ScrollBar::OnDetach() {
@@ -68,7 +68,7 @@ void ScrollBar::OnMouseEnter() {
 
 void ScrollBar::OnMouseLeave() { repeat_timer_->Stop(); }
 
-void ScrollBar::OnResize(KivSize, KivSize) { LayoutThumb(); }
+void ScrollBar::OnResize(KivSize, KivSize) { Refresh(); }
 
 template <ScrollBar::Part kButton>
 void ScrollBar::ListenToButton(std::string_view name) {
@@ -157,7 +157,14 @@ void ScrollBar::MoveTo(int64_t position) {
 }
 
 void ScrollBar::Change(int32_t& field, int32_t value) {
-  if (std::exchange(field, value) != value) LayoutThumb();
+  if (std::exchange(field, value) != value) Refresh();
+}
+
+// The thumb's listeners may take the view away.
+void ScrollBar::Refresh() {
+  const RefPtr self(this);
+  LayoutThumb();
+  if (View* const view = GetView()) view->Update();
 }
 
 void ScrollBar::LayoutThumb() {

@@ -82,6 +82,8 @@ class ScrollBar : public Controller {
 
   void MoveTo(int64_t position);
   void Change(int32_t& field, int32_t value);
+  /// Places the thumb and repaints the bar.
+  void Refresh();
   void LayoutThumb();
 
   // These two work in the bar's coordinates, turned Along its axis.

@@ -42,6 +42,25 @@ TEST_P(ScrollBarTest, IsDisabledWhileTheThumbDoesNotFit) {
   EXPECT_TRUE(Find("bar").GetEnable());
 }
 
+TEST_P(ScrollBarTest, RepaintsAllOfItselfForEachChange) {
+  std::vector<KivRect> repainted;
+  On(Find("bar").invalidated_event, [&](UIObject*, KivRect rect) { repainted.push_back(rect); });
+  const std::function<void()> changes[] = {
+      [&] { bar_->SetMin(-10); },
+      [&] { bar_->SetMax(50); },
+      [&] { bar_->SetPageSize(5); },
+      [&] { bar_->SetPosition(7); },
+      [&] {
+        Find("bar").SetRect(Along(GetParam(), KivRect{0, 0, 140, 10}), true);
+      },
+  };
+  for (const auto& change : changes) {
+    repainted.clear();
+    change();
+    EXPECT_THAT(repainted, Contains(Find("bar").GetBounds())) << &change - changes;
+  }
+}
+
 TEST_P(ScrollBarTest, ButtonsAndTrackStepAndSaySo) {
   for (const int32_t along : {5, 127, 100, 12}) surface_->Click(At(along));
   EXPECT_THAT(Take(), ElementsAre("OnInc 10", "OnEndScroll 10", "OnIncPage 20", "OnEndScroll 20", "OnDecPage 10",
