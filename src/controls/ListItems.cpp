@@ -23,27 +23,36 @@ void ListItems::Insert(int32_t index, View& item) {
 void ListItems::Remove(const View& item) {
   const int32_t index = IndexOf(&item);
   if (index < 0) return;
+  Disconnect(*items_[index]);
   items_.erase(items_.begin() + index);
   Unmeasure(0);
 }
 
 void ListItems::Clear() {
+  for (const RefPtr<View>& item : items_) Disconnect(*item);
   items_.clear();
   Unmeasure(0);
 }
 
 KivRect ListItems::MeasureExtent() {
-  if (items_.empty()) return {};
+  if (items_.empty()) return extent_ = {};
   for (; measured_ < items_.size() - 1; ++measured_) {
     measured_extent_ = KivRect::Union(measured_extent_, items_[measured_]->GetRect());
   }
-  return KivRect::Union(measured_extent_, items_.back()->GetRect());
+  return extent_ = KivRect::Union(measured_extent_, items_.back()->GetRect());
 }
 
 void ListItems::OnItemChanged(const UIObject* item) {
-  if (measured_ == 0) return;
+  const bool is_last = !items_.empty() && items_.back().get() == item;
+  const bool is_outside = KivRect::Union(extent_, item->GetRect()) != extent_;
   const auto is_item = [&](const RefPtr<View>& other) { return other.get() == item; };
-  if (std::ranges::none_of(All().subspan(measured_), is_item)) Unmeasure(0);
+  if (measured_ != 0 && std::ranges::none_of(All().subspan(measured_), is_item)) Unmeasure(0);
+  if (is_last || is_outside) extent_changed_event.Raise();
+}
+
+void ListItems::Disconnect(View& item) {
+  item.move_event.Disconnect<&ListItems::OnItemMoved>(this);
+  item.resize_event.Disconnect<&ListItems::OnItemResized>(this);
 }
 
 // A union cannot be taken apart, so a change among the measured items means starting again.

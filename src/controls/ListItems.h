@@ -9,9 +9,13 @@
 namespace Kiv {
 
 /// The items of a list view, in order, and the rectangle around them. Appending an item, changing the last one and
-/// measuring after either take constant time. Nothing here raises an event.
+/// measuring after either take constant time.
 class ListItems : public Weakable {
  public:
+  /// An item has moved or been resized so that the extent may have changed: it is the last, which every pass of a
+  /// layout reaches at its end, or it now lies outside the extent that was measured last.
+  Event<> extent_changed_event;
+
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
   std::span<const RefPtr<View>> All() const { return items_; }
   /// Null outside the list.
@@ -32,7 +36,10 @@ class ListItems : public Weakable {
   void OnItemChanged(const UIObject* item);
   void Unmeasure(size_t index);
 
+  void Disconnect(View& item);
+
   std::vector<RefPtr<View>> items_;
+  KivRect extent_;
   // The rectangle around that many items from the start, which have not changed since. The last is never among them.
   size_t measured_ = 0;
   KivRect measured_extent_;

@@ -62,6 +62,7 @@ void ListView::OnAttach(Application* application) {
   if (!view) return;
   content_ = view->FindChildView("ListContent");
   if (!content_) AddOwnContent(*view);
+  Listen<&ListView::UpdateExtent>(items_.extent_changed_event);
   StartScrolling();
 }
 

@@ -85,6 +85,22 @@ TEST_F(ListViewTest, TheExtentTakesInChangesToEarlierItems) {
   EXPECT_EQ(Bar().GetRange(), std::tuple(0, 111));
 }
 
+TEST_F(ListViewTest, ItsBarFollowsItemsThatChangeOnTheirOwn) {
+  Add("abc");
+  List().GetItem(2)->SetSize({100, 50});
+  EXPECT_EQ(Bar().GetMax(), 90);
+  List().GetItem(0)->SetSize({100, 200});
+  EXPECT_EQ(Bar().GetMax(), 200);
+  // The list is stacked again, and the last item moves below the first.
+  List().GetItem(1)->SetVisible(false);
+  EXPECT_EQ(Bar().GetMax(), 250);
+
+  const RefPtr deleted = List().GetItem(2);
+  List().DeleteItem(2);
+  deleted->SetSize({100, 900});
+  EXPECT_EQ(Bar().GetMax(), 200);
+}
+
 TEST_F(ListViewTest, AClickSelectsOneItemAloneButTheProgramMaySelectMore) {
   Add("abc");
   LogCustomEvents("list");
