@@ -21,11 +21,29 @@ void ScrollView::OnAttach(Application* application) {
   StartScrolling();
 }
 
-// A child that has left stays connected until the controller is detached, and is not measured meanwhile.
+void ScrollView::OnContentChildrenChanged(UIObject* content, UIObject* child) {
+  if (!child) return UpdateExtent();
+  const bool joined = child->GetParent() == content;
+  if (joined) FollowChild(content, child);
+  UpdateExtentAfterChange(joined ? KivRect{} : child->GetRect(), joined ? child->GetRect() : KivRect{});
+}
+
+// A child that has left stays connected until the controller is detached, and is ignored meanwhile.
 void ScrollView::FollowChild(UIObject* content, UIObject* child) {
   if (!child || child->GetParent() != content) return;
-  Listen<&ScrollView::UpdateExtent>(child->move_event);
-  Listen<&ScrollView::UpdateExtent>(child->resize_event);
+  Listen<&ScrollView::OnChildMoved>(child->move_event);
+  Listen<&ScrollView::OnChildResized>(child->resize_event);
+}
+
+// A move comes before the resize of the same change, and finds the old size.
+void ScrollView::OnChildMoved(UIObject* child, KivPoint old_position, KivPoint) {
+  if (child->GetParent() == GetContent())
+    UpdateExtentAfterChange(KivRect::At(old_position, child->GetSize()), child->GetRect());
+}
+
+void ScrollView::OnChildResized(UIObject* child, KivSize old_size, KivSize) {
+  if (child->GetParent() == GetContent())
+    UpdateExtentAfterChange(KivRect::At(child->GetPos(), old_size), child->GetRect());
 }
 
 View* ScrollView::GetContent() const { return GetView() ? GetView()->FindChildView("ScrollContent") : nullptr; }

@@ -26,7 +26,10 @@ class ScrollView final : public ScrollingController {
   View* GetContent() const override;
   KivRect MeasureExtent(const View& content) override;
 
+  void OnContentChildrenChanged(UIObject* content, UIObject* child) override;
   void FollowChild(UIObject* content, UIObject* child);
+  void OnChildMoved(UIObject* child, KivPoint old_position, KivPoint new_position);
+  void OnChildResized(UIObject* child, KivSize old_size, KivSize new_size);
 };
 
 }  // namespace Kiv

@@ -52,7 +52,7 @@ void ScrollingController::StartScrolling() {
     Listen<&ScrollingController::FollowBar<Axis::kVertical>>(bar->GetView()->custom_event);
   }
   if (View* const content = GetContent()) {
-    Listen<&ScrollingController::UpdateExtent>(content->children_changed_event);
+    Listen<&ScrollingController::OnContentChildrenChanged>(content->children_changed_event);
     Listen<&ScrollingController::UpdateExtent>(content->resize_event);
   }
   SetScrollStep(step_);
@@ -89,6 +89,21 @@ void ScrollingController::UpdateExtent() {
   extent_ = MeasureExtent(*content);
   Scroll({});
 }
+
+// A side of the extent can only have moved in if the child was on it and has left it. Every other change is taken in
+// by a union.
+void ScrollingController::UpdateExtentAfterChange(const KivRect& old_rect, const KivRect& new_rect) {
+  const bool reaches_all_edges_it_was_on =
+      old_rect.IsEmpty() || (!new_rect.IsEmpty() && (old_rect.left > extent_.left || new_rect.left <= extent_.left) &&
+                             (old_rect.top > extent_.top || new_rect.top <= extent_.top) &&
+                             (old_rect.right < extent_.right || new_rect.right >= extent_.right) &&
+                             (old_rect.bottom < extent_.bottom || new_rect.bottom >= extent_.bottom));
+  if (!reaches_all_edges_it_was_on) return UpdateExtent();
+  const KivRect extent = KivRect::Union(extent_, new_rect);
+  if (std::exchange(extent_, extent) != extent) Scroll({});
+}
+
+void ScrollingController::OnContentChildrenChanged(UIObject*, UIObject*) { UpdateExtent(); }
 
 // Each change of a bar can reach listeners that change the content, so every value is read when it is needed.
 void ScrollingController::UpdateBar(Axis axis, const View& content) {

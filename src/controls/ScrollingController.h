@@ -35,6 +35,12 @@ class ScrollingController : public Controller {
 
   /// Measures the extent again and scrolls back inside it.
   void UpdateExtent();
+  /// The same after one child has changed its rectangle, or come (from an empty one) or gone (to an empty one). The
+  /// others are measured again only when the child has left an edge of the extent.
+  void UpdateExtentAfterChange(const KivRect& old_rect, const KivRect& new_rect);
+
+  /// `child` has joined or left the content, or is null when all have left.
+  virtual void OnContentChildrenChanged(UIObject* content, UIObject* child);
 
  private:
   /// Null when there is none.

@@ -77,9 +77,19 @@ TEST_F(ScrollViewTest, FollowsChildrenThatMoveOrGrowOnTheirOwn) {
   EXPECT_EQ(VerticalBar().GetMax(), 2000);
   Scroller().Scroll({0, INT_MAX});
   EXPECT_EQ(Offset().y, 1600);
+  added->SetSize({10, 10});
+  EXPECT_EQ(VerticalBar().GetMax(), 1300);
+  EXPECT_EQ(Offset().y, 900);
 
-  Find("ScrollContent").DeleteChild(added.get());
-  added->SetSize({10, 3000});
+  const RefPtr inside = MakeView({50, 50, 60, 60});
+  Find("ScrollContent").AddChild(inside.get());
+  inside->SetSize({10, 5000});
+  EXPECT_EQ(VerticalBar().GetMax(), 5050);
+  inside->SetPos({50, 100});
+  EXPECT_EQ(VerticalBar().GetMax(), 5100);
+
+  Find("ScrollContent").DeleteChild(inside.get());
+  inside->SetSize({10, 9000});
   EXPECT_EQ(VerticalBar().GetMax(), 1300);
 }
 
