@@ -101,6 +101,20 @@ TEST_F(ListViewTest, ItsBarFollowsItemsThatChangeOnTheirOwn) {
   EXPECT_EQ(Bar().GetMax(), 200);
 }
 
+TEST_F(ListViewTest, LetsGoOfItsItemsAndBarWhenItIsReplaced) {
+  Add("abcdef");
+  LogCustomEvents("list");
+  const RefPtr first = List().GetItem(0);
+  Find("list").SetController(&*app_, nullptr);
+  surface_->Click({50, 5});
+  surface_->Click({95, 55});
+  surface_->Wheel({50, 30}, -1);
+  EXPECT_FALSE(first->GetSelected());
+  EXPECT_EQ(first->GetParent()->GetRelativePos(), (KivPoint{0, 0}));
+  EXPECT_EQ(Bar().GetPosition(), 20);
+  EXPECT_THAT(Take(), IsEmpty());
+}
+
 TEST_F(ListViewTest, AClickSelectsOneItemAloneButTheProgramMaySelectMore) {
   Add("abc");
   LogCustomEvents("list");
