@@ -1,0 +1,571 @@
+#pragma once
+
+#include <http_parser.h>
+#include <uv.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "kiv/http.h"
+#include "net/kivHTTPClient/Cookies.h"
+#include "net/kivHTTPClient/HttpUtil.h"
+
+// What the client is made of. Everything here belongs to the loop thread, unless it says otherwise.
+namespace Kiv::Http {
+
+// --- Handles ---------------------------------------------------------------------------------------------------------
+
+/// Owns one libuv handle, which is freed in its close callback. Its `data` names the object that handles its events,
+/// and is cleared when it closes, so that a request still pending on it finds no one to report to.
+template <class T>
+class UvHandle {
+ public:
+  UvHandle() = default;
+  explicit UvHandle(T* handle) : handle_(handle) {}
+  UvHandle(UvHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  UvHandle& operator=(UvHandle&& other) noexcept {
+    if (this != &other) {
+      reset();
+      handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+  }
+  ~UvHandle() { reset(); }
+
+  void reset() {
+    if (!handle_) return;
+    handle_->data = nullptr;
+    uv_close(reinterpret_cast<uv_handle_t*>(std::exchange(handle_, nullptr)),
+             [](uv_handle_t* closed) { delete reinterpret_cast<T*>(closed); });
+  }
+  T* get() const { return handle_; }
+  T* operator->() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+
+ private:
+  T* handle_ = nullptr;
+};
+
+/// A new TCP handle on the loop, its socket bound to any address of the family; empty on failure, after logging.
+UvHandle<uv_tcp_t> uv_client_tcp_init(uv_loop_t* loop, int family);
+
+/// One timer. The callback may destroy the timer.
+class Timer {
+ public:
+  Timer() = default;
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+  ~Timer() = default;
+
+  bool Start(uint64_t milliseconds, std::function<void()> callback, uint64_t repeat = 0);
+  void Stop();
+  void Close() { handle_.reset(); }
+
+ private:
+  UvHandle<uv_timer_t> handle_;
+  std::function<void()> callback_;
+};
+
+// --- Proxies ---------------------------------------------------------------------------------------------------------
+
+struct ProxyInfo {
+  uint32_t type = 0;
+  std::string host;
+  uint16_t port = 0;
+  std::string user;
+  std::string password;
+  std::string domain;
+
+  bool Usable() const { return (type == 1 || type == 2) && !host.empty() && port != 0; }
+  auto Key() const { return std::tie(type, host, port, user, password); }
+};
+
+std::optional<ProxyInfo> CopyProxy(const KivHttpProxyInfo* proxy);
+
+// --- Streams and connections -----------------------------------------------------------------------------------------
+
+/// A connected TCP stream with one write and one read at a time, each with a time-out. Results are result codes.
+class Stream {
+ public:
+  using WriteDone = std::function<void(uint32_t result)>;
+  /// A count of 0 with result 0 is the end of the stream.
+  using ReadDone = std::function<void(uint32_t result, size_t count)>;
+
+  explicit Stream(UvHandle<uv_tcp_t> tcp);
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+  ~Stream() = default;
+
+  uint32_t Write(std::string bytes, int32_t timeout, WriteDone done);
+  uint32_t Read(char* buffer, size_t capacity, int32_t timeout, ReadDone done);
+  /// Starts the read only after `delay` milliseconds.
+  uint32_t ReadLater(uint64_t delay, char* buffer, size_t capacity, int32_t timeout, ReadDone done);
+
+  bool IsOpen() const { return static_cast<bool>(tcp_); }
+  UvHandle<uv_tcp_t> Release();
+
+ private:
+  struct WriteRequest {
+    uv_write_t request;
+    std::string bytes;
+  };
+  static void OnWritten(uv_write_t* request, int status);
+  static void OnRead(uv_stream_t* stream, ssize_t count, const uv_buf_t* buffer);
+  void FinishRead(uint32_t result, size_t count);
+
+  UvHandle<uv_tcp_t> tcp_;
+  Timer timer_;
+  WriteDone write_done_;
+  ReadDone read_done_;
+  char* buffer_ = nullptr;
+  size_t capacity_ = 0;
+};
+
+class Connector;
+class ProxyHandshake;
+
+/// A stream to the server of a URL, directly or through a tunnel, that may carry several requests in turn.
+class Connection {
+ public:
+  using Result = std::function<void(uint32_t error)>;
+
+  Connection(const AnalyzedUrl& url, std::optional<ProxyInfo> proxy, int32_t connect_timeout);
+  ~Connection();
+
+  /// Resolves, connects and tunnels; `done` runs once, later, unless the connection is destroyed first.
+  uint32_t Start(Result done);
+
+  uint32_t id;
+  std::string peer_address;
+  std::string scheme;
+  std::string host;
+  uint16_t port;
+  std::optional<ProxyInfo> proxy;
+  bool tls;
+  int32_t connect_timeout;
+  int32_t idle_time = 0;
+  int32_t max_reuse = 0;
+  int32_t reuse_count = 0;
+  std::unique_ptr<Stream> stream;
+
+ private:
+  void OnConnected(uint32_t status, UvHandle<uv_tcp_t> tcp, std::string address, bool through_proxy);
+
+  Result done_;
+  std::unique_ptr<Connector> connector_;
+  std::unique_ptr<ProxyHandshake> handshake_;
+};
+
+/// Connects to `host` and `port`, both families at once. `done` gets a status and, on success, the handle and the
+/// numeric address, from a later loop turn, unless the connector is destroyed first.
+class Connector {
+ public:
+  using Done = std::function<void(uint32_t status, UvHandle<uv_tcp_t> tcp, std::string address)>;
+
+  Connector(std::string host, uint16_t port, int32_t timeout, Done done);
+  ~Connector();
+  uint32_t Start();
+
+ private:
+  struct Resolution;
+  struct Attempt {
+    UvHandle<uv_tcp_t> tcp;
+    std::string address;
+    bool pending = false;
+  };
+  void OnResolved(int status, addrinfo* result);
+  void Connect(const sockaddr* address, int family);
+  static void OnConnect(uv_connect_t* request, int status);
+  void Finish(uint32_t status, Attempt* winner);
+
+  std::string host_;
+  uint16_t port_;
+  int32_t timeout_;
+  Done done_;
+  Resolution* resolution_ = nullptr;
+  Attempt v4_, v6_;
+  Timer timer_;
+  uint64_t started_ = 0;
+};
+
+/// Idle keep-alive connections, by server and by the proxy that reaches it.
+class ConnectionPool {
+ public:
+  void Add(std::unique_ptr<Connection> connection);
+  std::unique_ptr<Connection> Take(bool tls, const std::string& host, uint16_t port,
+                                   const std::optional<ProxyInfo>& proxy);
+  void Clear() { hosts_.clear(); }
+
+ private:
+  struct Entry {
+    std::unique_ptr<Connection> connection;
+    uint64_t added;
+  };
+  using Key = std::tuple<bool, uint16_t, std::string,
+                         std::optional<std::tuple<uint32_t, std::string, uint16_t, std::string, std::string>>>;
+  static Key MakeKey(bool tls, const std::string& host, uint16_t port, const std::optional<ProxyInfo>& proxy);
+  static bool Expired(const Entry& entry, uint64_t now);
+  void Sweep();
+
+  std::map<Key, std::list<Entry>> hosts_;
+  uint64_t last_sweep_ = 0;
+  uint32_t hits_ = 0;
+  uint32_t misses_ = 0;
+};
+
+// --- Requests and responses ------------------------------------------------------------------------------------------
+
+struct FormItem {
+  std::string name;
+  std::optional<std::string> value;
+  std::optional<std::string> file_path;
+  std::optional<std::string> data;
+  std::string file_name;
+};
+
+struct Request {
+  int32_t method = 0;
+  std::string url;
+  std::optional<ProxyInfo> proxy;
+  int32_t priority = KIV_HTTP_PRIORITY_NORMAL;
+  bool no_pool = false;
+  bool queue_at_tail = false;
+  bool keep_alive_force = false;
+  int32_t keep_alive_idle = 0;
+  int32_t keep_alive_max = 0;
+  bool redirect_body = false;
+  uint32_t spare = 0;
+  int32_t connect_timeout = 0;
+  int32_t transfer_timeout = 0;
+  int32_t session_timeout = 0;
+  bool skip_cookie_store = false;
+  bool identity_encoding = false;
+  std::string if_none_match;
+  std::optional<std::string> accept;
+  std::string user_agent;
+  std::string host;
+  std::string cache_control;
+  int32_t connection_mode = 0;
+  int64_t range_start = 0;
+  int64_t range_end = 0;
+  int64_t if_modified_since = 0;
+  std::string cookie;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string target_file;
+  bool save_to_file = false;
+  bool resume = false;
+  bool body_for_any_status = false;
+  std::string spare_text;
+  std::string body;
+  std::string upload_file;
+  std::vector<FormItem> form;
+  bool md5 = false;
+};
+
+/// A piece of the request on the wire: bytes, or a span of an open file.
+struct Piece {
+  std::string bytes;
+  uv_file file = -1;
+  uint64_t size = 0;
+};
+
+/// What one send writes, built on a worker thread.
+struct Upload {
+  Upload() = default;
+  Upload(const Upload&) = delete;
+  Upload& operator=(const Upload&) = delete;
+  ~Upload();
+
+  std::vector<Piece> pieces;
+  size_t index = 0;
+  uint64_t offset = 0;
+  uint64_t sent = 0;
+  uint64_t total = 0;
+  std::string read_buffer;
+  uv_fs_t read_request;
+  std::vector<uv_file> files;
+};
+
+struct Inflater {
+  Inflater() = default;
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+  ~Inflater() { Release(); }
+  void Release();
+
+  z_stream stream{};
+  bool started = false;
+  bool ended = false;
+  bool first_call = true;
+};
+
+struct Response {
+  Response();
+  Response(const Response&) = delete;
+  Response& operator=(const Response&) = delete;
+  ~Response();
+
+  uint32_t status = 0;
+  std::string reason;
+  int32_t keep_alive = 0;
+  int32_t keep_alive_timeout = 0;
+  int32_t keep_alive_max = 0;
+  uint64_t content_length = 0;
+  bool has_content_length = false;
+  std::string content_type;
+  std::string content_disposition;
+  std::string transfer_encoding;
+  bool chunked = false;
+  uint64_t range_start = 0;
+  uint64_t range_end = 0;
+  uint64_t range_total = 0;
+  std::string location;
+  std::string server;
+  uint64_t reserved = 0;
+  int64_t last_modified = 0;
+  std::string etag;
+  uint32_t encoding = 0;
+  std::string set_cookies;
+  std::vector<std::pair<std::string, std::string>> headers;
+
+  std::vector<char> receive_buffer;
+  size_t received = 0;
+  uint64_t wire_bytes = 0;
+  uint64_t decoded_bytes = 0;
+  uint64_t handed_bytes = 0;
+  HttpBuf pending;
+  Md5 md5;
+  uint8_t digest[16] = {};
+  HttpBuf body;
+
+  std::string final_path;
+  std::string open_path;
+  uv_file file = -1;
+  uint64_t file_bytes = 0;
+  bool written_in_place = false;
+  bool target_ready = false;
+  bool started_download = false;
+  uint64_t body_base = 0;
+
+  Inflater inflater;
+  http_parser parser;
+  bool parser_ready = false;
+  bool paused = false;
+  bool interim = false;
+  int32_t parse_state = 0;
+  int32_t header_state = 0;
+  std::string header_name;
+  std::string header_value;
+  /// A failure found while parsing or writing, which ends the attempt.
+  uint32_t job_error = 0;
+  uint32_t result = 0;
+  bool any_bytes = false;
+};
+
+}  // namespace Kiv::Http
+
+// --- Sessions --------------------------------------------------------------------------------------------------------
+
+namespace Kiv::Http {
+class TaskManager;
+}
+
+struct KivHttpSession {
+  KivHttpSession(int32_t method, const char* url, void* user, KivHttpCompleteCallback on_complete);
+  KivHttpSession(const KivHttpSession&) = delete;
+  KivHttpSession& operator=(const KivHttpSession&) = delete;
+  ~KivHttpSession();
+
+  // Entry points on the loop thread.
+  void Start();
+  void OnCancelSignal();
+  void RequestClose();
+  void Accept();
+
+  uint32_t id;
+  Kiv::Http::Request request;
+
+  int32_t effective_method = 0;
+  std::string current_url;
+  std::string previous_url;
+  std::string first_host;
+  int32_t redirect_count = 0;
+  int64_t asked_start = 0;
+  int64_t asked_end = 0;
+
+  std::unique_ptr<Kiv::Http::Response> response;
+  std::unique_ptr<Kiv::Http::Connection> connection;
+  bool connection_reused = false;
+  void* user;
+  int32_t retry_count = 0;
+  int32_t result = -1;
+  std::atomic<bool> cancel{false};
+  std::atomic<bool> timed_out{false};
+  Kiv::Http::Timer session_timer;
+  int32_t effective_priority = KIV_HTTP_PRIORITY_NORMAL;
+  uint64_t ticks[10] = {};
+
+  // The task manager's hold on the session.
+  Kiv::Http::TaskManager* task_manager = nullptr;
+  bool queued = false;
+  int task_list = -1;
+  std::list<KivHttpSession*>::iterator task_position;
+
+  std::atomic<bool> sent{false};
+  bool started = false;
+  bool completed = false;
+  bool close_requested = false;
+  bool waiting_on_socket = false;
+  uint32_t attempt = 0;
+
+  KivHttpConnectingCallback on_connecting = nullptr;
+  KivHttpConnectedCallback on_connected = nullptr;
+  KivHttpUploadProgressCallback on_upload_progress = nullptr;
+  KivHttpDownloadStartCallback on_download_start = nullptr;
+  KivHttpDataCallback on_data = nullptr;
+  KivHttpRedirectCallback on_redirect = nullptr;
+  KivHttpCompleteCallback on_complete = nullptr;
+
+  enum Tick {
+    kCreated,
+    kSent,
+    kQueued,
+    kStarted,
+    kConnectStart,
+    kConnectEnd,
+    kSendStart,
+    kSendEnd,
+    kRecvStart,
+    kRecvEnd
+  };
+
+  bool CheckCancel();
+  void Defer(std::function<void(KivHttpSession*)> step);
+  bool Work(std::function<void()> job, std::function<void(int status)> after);
+  void StartConnect();
+  void Connect();
+  void OnConnectResult(uint32_t error);
+  void Send();
+  void SendPieces();
+  void SendData(const char* data, size_t length);
+  void OnSendResult(uint32_t error);
+  void StartReceive();
+  void ReadMore();
+  void OnRead(uint32_t error, size_t count);
+  void AfterParse(int status);
+  void FinishCheck();
+  void FinishResponse(uint32_t result);
+  void OnReceiveResult(uint32_t error);
+  void ApplyStatusRules();
+  void RestartAtLocation();
+  void Retry(uint32_t error);
+  void Complete(uint32_t result);
+  void AfterComplete();
+
+  // On worker threads.
+  uint32_t BuildUpload();
+  bool BuildHeader(Kiv::Http::Upload& upload, std::string& header);
+  void ParseAndWrite(size_t count, bool at_end);
+  uint32_t WriteBody(bool flush);
+  uint32_t InitDownloadTarget();
+
+  uint32_t StoreHeader();
+  std::string TempPath(const std::string& name, bool in_download_folder);
+
+  std::unique_ptr<Kiv::Http::Upload> upload_;
+  uint32_t job_result_ = 0;
+  bool fs_pending_ = false;
+  bool live_ = false;
+  uv_work_t work_;
+  std::function<void()> job_;
+  std::function<void(int)> after_job_;
+  bool job_pending_ = false;
+  uv_fs_t file_request_;
+};
+
+namespace Kiv::Http {
+
+// --- The loop thread -------------------------------------------------------------------------------------------------
+
+bool run_event_loop();
+void stop_event_loop();
+/// Runs `function` on the loop thread, from any thread. False when the loop does not run.
+bool async_run_safe(std::function<void()> function, bool only_while_accepting = false);
+/// Runs `function` at the loop's next turn. Loop thread only.
+bool async_run(std::function<void()> function);
+uv_loop_t* get_uv_loop();
+bool is_loop_thread();
+/// Whether the loop runs and is not stopping, so that it will still take sessions.
+bool AcceptsSessions();
+
+/// Sessions that were sent and whose completion has not yet run out. Loop thread only.
+void SessionAccepted();
+void SessionFinished();
+
+/// What lives exactly as long as the loop thread.
+struct ClientModules {
+  Stats stats;
+  ConnectionPool pool;
+  CookieStore cookies;
+};
+ClientModules& Modules();
+
+/// The settings of the running client, behind their read-write lock.
+struct OptionStore {
+  std::shared_mutex mutex;
+  std::optional<std::string> download_folder;
+  std::optional<ProxyInfo> default_proxy;
+  bool use_third_lsp = false;
+};
+/// Null while the client does not run. Any thread; the caller holds the store's own lock for what it reads.
+std::shared_ptr<OptionStore> Options();
+
+/// The sessions that exist, by id, so that a late signal finds out whether its session is still there. Any thread.
+void RegisterSession(KivHttpSession* session);
+void UnregisterSession(KivHttpSession* session);
+KivHttpSession* FindSession(uint32_t id);
+
+extern std::atomic<uint32_t> max_running_setting;
+extern std::atomic<uint32_t> default_keep_alive_reuse;
+
+// --- The task manager ------------------------------------------------------------------------------------------------
+
+class TaskManager {
+ public:
+  TaskManager();
+  bool Start();
+  /// False when the manager no longer takes sessions.
+  bool Add(KivHttpSession* session);
+  void OnComplete(KivHttpSession* session);
+  /// Cancels everything; sessions completing from now on only leave.
+  void Stop();
+  void Schedule();
+
+ private:
+  enum { kHigh, kNormal, kLow, kRunning };
+  void Tick();
+  void RunKind(int kind);
+  void StartSession(KivHttpSession* session, int kind);
+
+  int32_t max_running_;
+  std::list<KivHttpSession*> lists_[8];
+  bool started_ = false;
+  bool stopping_ = false;
+  bool schedule_pending_ = false;
+  Timer timer_;
+};
+
+/// The default task manager, or null when it failed to start or has been stopped.
+TaskManager* DefaultTaskManager();
+
+}  // namespace Kiv::Http

@@ -1,0 +1,491 @@
+#include <cstring>
+
+#include "foundation/Strings.h"
+#include "net/kivHTTPClient/Client.h"
+#include "net/kivHTTPClient/ProxyHandshake.h"
+
+namespace Kiv::Http {
+namespace {
+
+std::atomic<uint32_t> connection_ids = 0;
+
+uint32_t NextId(std::atomic<uint32_t>& counter) {
+  uint32_t id;
+  do id = ++counter;
+  while (id == 0);
+  return id;
+}
+
+std::string AddressText(const sockaddr* address) {
+  char text[64] = {};
+  if (address->sa_family == AF_INET)
+    uv_ip4_name(reinterpret_cast<const sockaddr_in*>(address), text, sizeof text);
+  else if (address->sa_family == AF_INET6)
+    uv_ip6_name(reinterpret_cast<const sockaddr_in6*>(address), text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+// --- Timers and sockets ----------------------------------------------------------------------------------------------
+
+bool Timer::Start(uint64_t milliseconds, std::function<void()> callback, uint64_t repeat) {
+  if (!handle_) {
+    uv_loop_t* loop = get_uv_loop();
+    if (!loop) return false;
+    auto* timer = new uv_timer_t;
+    if (uv_timer_init(loop, timer) != 0) {
+      delete timer;
+      return false;
+    }
+    handle_ = UvHandle<uv_timer_t>(timer);
+  }
+  handle_->data = this;
+  callback_ = std::move(callback);
+  return uv_timer_start(
+             handle_.get(),
+             [](uv_timer_t* timer) {
+               if (auto* self = static_cast<Timer*>(timer->data)) {
+                 const std::function<void()> callback = self->callback_;
+                 callback();
+               }
+             },
+             milliseconds, repeat) == 0;
+}
+
+void Timer::Stop() {
+  if (handle_) uv_timer_stop(handle_.get());
+}
+
+UvHandle<uv_tcp_t> uv_client_tcp_init(uv_loop_t* loop, int family) {
+  auto* tcp = new uv_tcp_t;
+  if (const int result = uv_tcp_init_ex(loop, tcp, static_cast<unsigned>(family)); result != 0) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "uv_client_tcp_init, uv_tcp_init fail, ret=%d", result);
+    delete tcp;
+    return {};
+  }
+  UvHandle<uv_tcp_t> owned(tcp);
+  sockaddr_storage any{};
+  if (family == AF_INET6)
+    uv_ip6_addr("::", 0, reinterpret_cast<sockaddr_in6*>(&any));
+  else
+    uv_ip4_addr("0.0.0.0", 0, reinterpret_cast<sockaddr_in*>(&any));
+  if (const int result = uv_tcp_bind(tcp, reinterpret_cast<const sockaddr*>(&any), 0); result != 0) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR,
+                 family == AF_INET6 ? "uv_client_tcp_init, uv_tcp_bind fail, AF_INET6, ret=%d"
+                                    : "uv_client_tcp_init, uv_tcp_bind fail, AF_INET, ret=%d",
+                 result);
+    return {};
+  }
+  uv_tcp_nodelay(tcp, 1);
+  return owned;
+}
+
+std::optional<ProxyInfo> CopyProxy(const KivHttpProxyInfo* proxy) {
+  if (!proxy) return std::nullopt;
+  return ProxyInfo{proxy->type,
+                   std::string(OrEmpty(proxy->host)),
+                   proxy->port,
+                   std::string(OrEmpty(proxy->user)),
+                   std::string(OrEmpty(proxy->password)),
+                   std::string(OrEmpty(proxy->domain))};
+}
+
+// --- Stream ----------------------------------------------------------------------------------------------------------
+
+Stream::Stream(UvHandle<uv_tcp_t> tcp) : tcp_(std::move(tcp)) {
+  if (tcp_) tcp_->data = this;
+}
+
+UvHandle<uv_tcp_t> Stream::Release() {
+  timer_.Close();
+  if (tcp_) uv_read_stop(reinterpret_cast<uv_stream_t*>(tcp_.get()));
+  return std::move(tcp_);
+}
+
+uint32_t Stream::Write(std::string bytes, int32_t timeout, WriteDone done) {
+  if (!tcp_) return KIV_HTTP_ERROR_CODE_FAIL_SEND;
+  auto* request = new WriteRequest{{}, std::move(bytes)};
+  request->request.data = request;
+  const uv_buf_t buffer = uv_buf_init(request->bytes.data(), static_cast<unsigned>(request->bytes.size()));
+  if (uv_write(&request->request, reinterpret_cast<uv_stream_t*>(tcp_.get()), &buffer, 1, OnWritten) != 0) {
+    delete request;
+    return KIV_HTTP_ERROR_CODE_FAIL_SEND;
+  }
+  write_done_ = std::move(done);
+  timer_.Start(static_cast<uint64_t>(timeout), [this] {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_uv_write_timeout, id=%u", 0u);
+    tcp_.reset();
+    if (WriteDone done = std::move(write_done_)) done(KIV_HTTP_ERROR_CODE_SEND_TIMEOUT);
+  });
+  return 0;
+}
+
+void Stream::OnWritten(uv_write_t* request, int status) {
+  std::unique_ptr<WriteRequest> owned(static_cast<WriteRequest*>(request->data));
+  auto* self = static_cast<Stream*>(request->handle->data);
+  if (!self) return;
+  self->timer_.Stop();
+  WriteDone done = std::move(self->write_done_);
+  if (status < 0) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_send_result, failed, id=%u, status=%d", 0u, status);
+    if (done) done(KIV_HTTP_ERROR_CODE_FAIL_SEND);
+    return;
+  }
+  Modules().stats.AddSent(owned->bytes.size());
+  if (done) done(0);
+}
+
+uint32_t Stream::Read(char* buffer, size_t capacity, int32_t timeout, ReadDone done) {
+  if (!tcp_) return KIV_HTTP_ERROR_CODE_FAIL_RECV;
+  buffer_ = buffer;
+  capacity_ = capacity;
+  const auto allocate = [](uv_handle_t* handle, size_t, uv_buf_t* out) {
+    auto* self = static_cast<Stream*>(handle->data);
+    *out = self ? uv_buf_init(self->buffer_, static_cast<unsigned>(self->capacity_)) : uv_buf_init(nullptr, 0);
+  };
+  if (const int result = uv_read_start(reinterpret_cast<uv_stream_t*>(tcp_.get()), allocate, OnRead); result != 0) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_real_start_recv, uv_read_start failed, id=%d", result);
+    return KIV_HTTP_ERROR_CODE_FAIL_RECV;
+  }
+  read_done_ = std::move(done);
+  timer_.Start(static_cast<uint64_t>(timeout), [this] {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_response_timeout, timeout, id=%u", 0u);
+    FinishRead(KIV_HTTP_ERROR_CODE_RECV_TIMEOUT, 0);
+  });
+  return 0;
+}
+
+uint32_t Stream::ReadLater(uint64_t delay, char* buffer, size_t capacity, int32_t timeout, ReadDone done) {
+  if (!tcp_) return KIV_HTTP_ERROR_CODE_FAIL_RECV;
+  const bool started = timer_.Start(delay, [this, buffer, capacity, timeout, done] {
+    if (const uint32_t error = Read(buffer, capacity, timeout, done)) {
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_delay_start_recv, _real_start_recv failed, err=%d", error);
+      done(error, 0);
+    }
+  });
+  return started ? 0 : KIV_HTTP_ERROR_CODE_TIMER_ERROR;
+}
+
+void Stream::OnRead(uv_stream_t* stream, ssize_t count, const uv_buf_t*) {
+  auto* self = static_cast<Stream*>(stream->data);
+  if (!self || count == 0) return;
+  if (count > 0) {
+    Modules().stats.AddReceived(static_cast<uint64_t>(count));
+    self->FinishRead(0, static_cast<size_t>(count));
+  } else if (count == UV_EOF) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_recv_response, remote close the connection, id=%u, read=%d", 0u,
+                 static_cast<int>(count));
+    self->FinishRead(0, 0);
+  } else {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_response, failed, id=%u, read=%d", 0u, static_cast<int>(count));
+    self->FinishRead(KIV_HTTP_ERROR_CODE_FAIL_RECV, 0);
+  }
+}
+
+void Stream::FinishRead(uint32_t result, size_t count) {
+  // Reading stops with every result, so that nothing arrives while no one waits for it.
+  if (tcp_) uv_read_stop(reinterpret_cast<uv_stream_t*>(tcp_.get()));
+  timer_.Stop();
+  if (ReadDone done = std::move(read_done_)) done(result, count);
+}
+
+// --- Connector -------------------------------------------------------------------------------------------------------
+
+struct Connector::Resolution {
+  Connector* owner;
+  uv_getaddrinfo_t request;
+};
+
+Connector::Connector(std::string host, uint16_t port, int32_t timeout, Done done)
+    : host_(std::move(host)), port_(port), timeout_(timeout), done_(std::move(done)) {}
+
+Connector::~Connector() {
+  if (resolution_) resolution_->owner = nullptr;
+}
+
+uint32_t Connector::Start() {
+  if (host_.empty() || port_ == 0 || !done_) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
+  uv_loop_t* loop = get_uv_loop();
+  if (!loop) return KIV_HTTP_ERROR_CODE_NULL_EVENT_LOOP;
+  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "uv_connect_with_timeout, host=%s:%d, timeout=%d", host_.c_str(), port_, timeout_);
+  started_ = Now();
+  sockaddr_in v4;
+  sockaddr_in6 v6;
+  // A numeric address needs no resolver.
+  if (uv_ip4_addr(host_.c_str(), port_, &v4) == 0 || uv_ip6_addr(host_.c_str(), port_, &v6) == 0) {
+    addrinfo numeric{};
+    const bool is_v4 = uv_ip4_addr(host_.c_str(), port_, &v4) == 0;
+    numeric.ai_family = is_v4 ? AF_INET : AF_INET6;
+    numeric.ai_addr = is_v4 ? reinterpret_cast<sockaddr*>(&v4) : reinterpret_cast<sockaddr*>(&v6);
+    Connect(numeric.ai_addr, numeric.ai_family);
+    if (!v4_.pending && !v6_.pending) return KIV_HTTP_ERROR_CODE_FAIL_CONNECT;
+    if (timeout_ > 0)
+      timer_.Start(static_cast<uint64_t>(timeout_), [this] { Finish(KIV_HTTP_ERROR_CODE_FAIL_CONNECT, nullptr); });
+    return 0;
+  }
+  auto* resolution = new Resolution{this, {}};
+  addrinfo hints{};
+  hints.ai_flags = AI_ADDRCONFIG;
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  const auto resolved = [](uv_getaddrinfo_t* request, int status, addrinfo* result) {
+    auto* resolution = static_cast<Resolution*>(request->data);
+    Connector* owner = resolution->owner;
+    delete resolution;
+    if (owner) {
+      owner->resolution_ = nullptr;
+      owner->OnResolved(status, result);
+    } else {
+      uv_freeaddrinfo(result);
+    }
+  };
+  resolution->request.data = resolution;
+  if (uv_getaddrinfo(loop, &resolution->request, resolved, host_.c_str(), nullptr, &hints) != 0) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_start_dns, uv_getaddrinfo failed, host=%s.", host_.c_str());
+    delete resolution;
+    return KIV_HTTP_ERROR_CODE_FAIL_START_DNS;
+  }
+  resolution_ = resolution;
+  if (timeout_ > 0) {
+    timer_.Start(static_cast<uint64_t>(timeout_), [this] {
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_dns_timeout, host=%s, time=%u ms", host_.c_str(),
+                   static_cast<unsigned>(Now() - started_));
+      Finish(KIV_HTTP_ERROR_CODE_DNS_TIMEOUT, nullptr);
+    });
+  }
+  return 0;
+}
+
+void Connector::OnResolved(int status, addrinfo* result) {
+  timer_.Stop();
+  const sockaddr* v4 = nullptr;
+  const sockaddr* v6 = nullptr;
+  for (const addrinfo* entry = status == 0 ? result : nullptr; entry; entry = entry->ai_next) {
+    if (entry->ai_family == AF_INET && !v4) v4 = entry->ai_addr;
+    if (entry->ai_family == AF_INET6 && !v6) v6 = entry->ai_addr;
+  }
+  const uint64_t used = Now() - started_;
+  if (!v4 && !v6) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_dns_result, fail, status=%d, host=%s, time=%u ms", status, host_.c_str(),
+                 static_cast<unsigned>(used));
+    uv_freeaddrinfo(result);
+    Finish(KIV_HTTP_ERROR_CODE_CONNECT_PROXY_HOST_NOT_FOUND, nullptr);
+    return;
+  }
+  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_dns_result, dns ok, host=%s, v4=%s, v6=%s, time=%u ms", host_.c_str(),
+               v4 ? AddressText(v4).c_str() : "", v6 ? AddressText(v6).c_str() : "", static_cast<unsigned>(used));
+  for (const sockaddr* address : {v4, v6}) {
+    if (!address) continue;
+    sockaddr_storage copy{};
+    std::memcpy(&copy, address, address->sa_family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6));
+    reinterpret_cast<sockaddr_in*>(&copy)->sin_port = htons(port_);
+    Connect(reinterpret_cast<const sockaddr*>(&copy), address->sa_family);
+  }
+  uv_freeaddrinfo(result);
+  if (!v4_.pending && !v6_.pending) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_start_connect, uv_tcp_connect failed, host=%s.", host_.c_str());
+    Finish(KIV_HTTP_ERROR_CODE_FAIL_CONNECT, nullptr);
+    return;
+  }
+  if (timeout_ > 0) {
+    const uint64_t left = std::max<int64_t>(static_cast<int64_t>(timeout_) - static_cast<int64_t>(used), 1000);
+    timer_.Start(left, [this] {
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_connect_timeout, host=%s, time=%u ms", host_.c_str(),
+                   static_cast<unsigned>(Now() - started_));
+      Finish(KIV_HTTP_ERROR_CODE_FAIL_CONNECT, nullptr);
+    });
+  }
+}
+
+void Connector::Connect(const sockaddr* address, int family) {
+  Attempt& attempt = family == AF_INET ? v4_ : v6_;
+  UvHandle<uv_tcp_t> tcp = uv_client_tcp_init(get_uv_loop(), family);
+  if (!tcp) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_start_connect, uv_client_tcp_init failed.");
+    return;
+  }
+  tcp->data = this;
+  auto* request = new uv_connect_t;
+  if (uv_tcp_connect(request, tcp.get(), address, OnConnect) != 0) {
+    delete request;
+    return;
+  }
+  attempt.tcp = std::move(tcp);
+  attempt.address = AddressText(address);
+  attempt.pending = true;
+}
+
+void Connector::OnConnect(uv_connect_t* request, int status) {
+  auto* self = static_cast<Connector*>(request->handle->data);
+  auto* handle = reinterpret_cast<uv_tcp_t*>(request->handle);
+  delete request;
+  if (!self) return;
+  Attempt& attempt = self->v4_.tcp.get() == handle ? self->v4_ : self->v6_;
+  Attempt& other = &attempt == &self->v4_ ? self->v6_ : self->v4_;
+  attempt.pending = false;
+  if (status < 0) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR,
+                 &attempt == &self->v4_ ? "_on_connect_result, ipv4 connect fail, host=%s, status=%d"
+                                        : "_on_connect_result, ipv6 connect fail, host=%s, status=%d",
+                 self->host_.c_str(), status);
+    attempt.tcp.reset();
+    // The time-out keeps running while the other family may still connect.
+    if (!other.pending) self->Finish(KIV_HTTP_ERROR_CODE_FAIL_CONNECT, nullptr);
+    return;
+  }
+  other.tcp.reset();
+  other.pending = false;
+  self->Finish(0, &attempt);
+}
+
+void Connector::Finish(uint32_t status, Attempt* winner) {
+  timer_.Close();
+  if (resolution_) {
+    resolution_->owner = nullptr;
+    resolution_ = nullptr;
+  }
+  Done done = std::move(done_);
+  if (!winner) {
+    v4_.tcp.reset();
+    v6_.tcp.reset();
+  }
+  if (!done) return;
+  if (winner) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_TRACE, "_on_connect_result, success, host=%s, time=%u ms", host_.c_str(),
+                 static_cast<unsigned>(Now() - started_));
+    UvHandle<uv_tcp_t> tcp = std::move(winner->tcp);
+    done(0, std::move(tcp), winner->address);
+  } else {
+    done(status, {}, {});
+  }
+}
+
+// --- Connection ------------------------------------------------------------------------------------------------------
+
+Connection::Connection(const AnalyzedUrl& url, std::optional<ProxyInfo> proxy_info, int32_t timeout)
+    : id(NextId(connection_ids)),
+      scheme(url.scheme),
+      host(url.host),
+      port(url.port),
+      proxy(std::move(proxy_info)),
+      tls(EqualsIgnoringCase(url.scheme, "https")),
+      connect_timeout(timeout) {}
+
+Connection::~Connection() { KIV_HTTP_LOG(KIV_HTTP_LOG_TRACE, "http_connect_close, id=%d", id); }
+
+uint32_t Connection::Start(Result done) {
+  done_ = std::move(done);
+  const int32_t timeout = connect_timeout < 1 ? 15000 : connect_timeout;
+  if (proxy && proxy->type != KIV_HTTP_PROXY_NONE) {
+    if (!proxy->Usable()) {
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_async_start_connect, invalid proxy info, proxy-type=%d.",
+                   static_cast<int>(proxy->type));
+      return KIV_HTTP_ERROR_CODE_INVALID_PROXY;
+    }
+    handshake_ = std::make_unique<ProxyHandshake>(host, port, *proxy, timeout,
+                                                  [this](uint32_t status, UvHandle<uv_tcp_t> tcp, std::string address) {
+                                                    OnConnected(status, std::move(tcp), std::move(address), true);
+                                                  });
+    if (const uint32_t error = handshake_->Start()) {
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR,
+                   proxy->type == KIV_HTTP_PROXY_HTTP ? "_on_async_start_connect, http_proxy_connect failed, err=%d."
+                                                      : "_on_async_start_connect, sock5_proxy_connect failed, err=%d.",
+                   static_cast<int>(error));
+      return error;
+    }
+    return 0;
+  }
+  if (tls) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_async_start_connect, not support https, url=%s", host.c_str());
+    return KIV_HTTP_ERROR_CODE_NOT_SUPPORT_HTTPS;
+  }
+  connector_ = std::make_unique<Connector>(host, port, timeout,
+                                           [this](uint32_t status, UvHandle<uv_tcp_t> tcp, std::string address) {
+                                             OnConnected(status, std::move(tcp), std::move(address), false);
+                                           });
+  if (const uint32_t error = connector_->Start()) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_async_start_connect, _start_dns failed.");
+    return error;
+  }
+  return 0;
+}
+
+void Connection::OnConnected(uint32_t status, UvHandle<uv_tcp_t> tcp, std::string address, bool through_proxy) {
+  if (status == 0 && !tcp) status = KIV_HTTP_ERROR_CODE_FAIL_CONNECT;
+  if (status != 0) {
+    if (through_proxy) {
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR,
+                   proxy->type == KIV_HTTP_PROXY_HTTP ? "_http_proxy_connect_result, failed, result=%d"
+                                                      : "_sock5_proxy_connect_result, failed, result=%d",
+                   static_cast<int>(status));
+    } else {
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_direct_connect_result, failed, status=%d", static_cast<int>(status));
+      status = KIV_HTTP_ERROR_CODE_FAIL_CONNECT;
+    }
+  } else {
+    peer_address = std::move(address);
+    stream = std::make_unique<Stream>(std::move(tcp));
+    if (tls) status = KIV_HTTP_ERROR_CODE_NOT_SUPPORT_HTTPS;
+  }
+  KIV_HTTP_LOG(KIV_HTTP_LOG_TRACE, "_notify_connection_result, id=%u, error_code=%d", id, static_cast<int>(status));
+  if (Result done = std::move(done_)) done(status);
+}
+
+// --- Pool ------------------------------------------------------------------------------------------------------------
+
+ConnectionPool::Key ConnectionPool::MakeKey(bool tls, const std::string& host, uint16_t port,
+                                            const std::optional<ProxyInfo>& proxy) {
+  std::string lower = host;
+  for (char& c : lower) c = ToLower(c);
+  Key key{tls, port, lower, std::nullopt};
+  if (proxy && proxy->type != KIV_HTTP_PROXY_NONE)
+    std::get<3>(key) = std::make_tuple(proxy->type, proxy->host, proxy->port, proxy->user, proxy->password);
+  return key;
+}
+
+bool ConnectionPool::Expired(const Entry& entry, uint64_t now) {
+  return now > entry.added + static_cast<uint64_t>(entry.connection->idle_time) || !entry.connection->stream ||
+         !entry.connection->stream->IsOpen();
+}
+
+void ConnectionPool::Add(std::unique_ptr<Connection> connection) {
+  if (connection->idle_time == 0) connection->idle_time = 10000;
+  if (connection->host.empty() || connection->port == 0) return;
+  auto& list = hosts_[MakeKey(connection->tls, connection->host, connection->port, connection->proxy)];
+  list.push_front({std::move(connection), Now()});
+}
+
+std::unique_ptr<Connection> ConnectionPool::Take(bool tls, const std::string& host, uint16_t port,
+                                                 const std::optional<ProxyInfo>& proxy) {
+  Sweep();
+  const auto found = hosts_.find(MakeKey(tls, host, port, proxy));
+  const uint64_t now = Now();
+  while (found != hosts_.end() && !found->second.empty()) {
+    Entry entry = std::move(found->second.front());
+    found->second.pop_front();
+    const Connection& connection = *entry.connection;
+    if (Expired(entry, now) || (connection.max_reuse != 0 && connection.max_reuse <= connection.reuse_count + 1))
+      continue;
+    ++entry.connection->reuse_count;
+    ++hits_;
+    return std::move(entry.connection);
+  }
+  ++misses_;
+  return nullptr;
+}
+
+void ConnectionPool::Sweep() {
+  const uint64_t now = Now();
+  if (now < last_sweep_ + 30000) return;
+  last_sweep_ = now;
+  int closed = 0, seen = 0;
+  for (auto& [key, list] : hosts_) {
+    seen += static_cast<int>(list.size());
+    closed += static_cast<int>(std::erase_if(list, [now](const Entry& entry) { return Expired(entry, now); }));
+  }
+  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_cleanup_timeout_connection, clean=%d, total=%d, cache-hit=%u/%u", closed, seen,
+               hits_, hits_ + misses_);
+}
+
+}  // namespace Kiv::Http

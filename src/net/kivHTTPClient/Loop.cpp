@@ -1,0 +1,252 @@
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "net/kivHTTPClient/Client.h"
+
+namespace Kiv::Http {
+
+std::atomic<uint32_t> max_running_setting = 6;
+std::atomic<uint32_t> default_keep_alive_reuse = 0;
+
+namespace {
+
+struct Context {
+  uv_loop_t loop;
+  std::thread thread;
+  std::thread::id thread_id;
+  uv_sem_t* startup = nullptr;
+  uv_async_t stop;
+  uv_async_t queue_signal;
+  uv_async_t deferred_signal;
+  std::mutex queue_mutex;
+  std::deque<std::function<void()>> queue;
+  /// Loop thread only.
+  std::vector<std::function<void()>> deferred;
+  bool stopping = false;
+  bool draining_done = false;
+  int live_sessions = 0;
+  std::unique_ptr<ClientModules> modules;
+  std::unique_ptr<TaskManager> task_manager;
+  /// Kept once stopped, for the sessions that still leave it.
+  std::unique_ptr<TaskManager> stopped_task_manager;
+  std::shared_ptr<OptionStore> options;
+};
+
+// The context pointer, which other threads read under the global lock.
+std::shared_mutex global_lock;
+Context* context = nullptr;
+
+std::mutex registry_mutex;
+std::unordered_map<uint32_t, KivHttpSession*> registry;
+
+std::vector<std::function<void()>> TakeQueue(Context* ctx) {
+  std::lock_guard lock(ctx->queue_mutex);
+  std::vector<std::function<void()>> taken(std::make_move_iterator(ctx->queue.begin()),
+                                           std::make_move_iterator(ctx->queue.end()));
+  ctx->queue.clear();
+  return taken;
+}
+
+void DrainQueue(uv_async_t* handle) {
+  for (auto& function : TakeQueue(static_cast<Context*>(handle->data))) function();
+}
+
+void RunDeferred(uv_async_t* handle) {
+  auto* ctx = static_cast<Context*>(handle->data);
+  std::vector<std::function<void()>> due;
+  due.swap(ctx->deferred);
+  for (auto& function : due) function();
+}
+
+void FinishStopping(Context* ctx);
+
+void CheckStopped(Context* ctx) {
+  if (!ctx->stopping || ctx->draining_done || ctx->live_sessions > 0) return;
+  ctx->draining_done = true;
+  async_run([ctx] { FinishStopping(ctx); });
+}
+
+void FinishStopping(Context* ctx) {
+  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_stop_task_mgr_callback");
+  {
+    std::unique_lock lock(global_lock);
+    context = nullptr;
+  }
+  // Closes that were posted before the context went still free their sessions.
+  for (auto& function : TakeQueue(ctx)) function();
+  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_uninit_flow_finish, we will stop the loop now");
+  ctx->modules->pool.Clear();
+  uv_close(reinterpret_cast<uv_handle_t*>(&ctx->queue_signal), nullptr);
+  uv_close(reinterpret_cast<uv_handle_t*>(&ctx->deferred_signal), nullptr);
+  uv_stop(&ctx->loop);
+}
+
+void OnStop(uv_async_t* handle) {
+  auto* ctx = static_cast<Context*>(handle->data);
+  if (!KIV_HTTP_ASSERT(handle == &ctx->stop)) return;
+  uv_close(reinterpret_cast<uv_handle_t*>(&ctx->stop), nullptr);
+  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "uninit_flow_start");
+  // What was posted before the stop began still counts: sends join the queue and are cancelled with it.
+  DrainQueue(&ctx->queue_signal);
+  ctx->stopped_task_manager = std::move(ctx->task_manager);
+  if (ctx->stopped_task_manager) ctx->stopped_task_manager->Stop();
+  CheckStopped(ctx);
+}
+
+void LoopThread(Context* ctx) {
+  ctx->thread_id = std::this_thread::get_id();
+  uv_loop_init(&ctx->loop);
+  ctx->stop.data = ctx->queue_signal.data = ctx->deferred_signal.data = ctx;
+  uv_async_init(&ctx->loop, &ctx->stop, OnStop);
+  uv_async_init(&ctx->loop, &ctx->queue_signal, DrainQueue);
+  uv_async_init(&ctx->loop, &ctx->deferred_signal, RunDeferred);
+  ctx->modules = std::make_unique<ClientModules>();
+  ctx->task_manager = std::make_unique<TaskManager>();
+  if (!ctx->task_manager->Start()) ctx->task_manager.reset();
+  uv_sem_post(ctx->startup);
+
+  const int result = uv_run(&ctx->loop, UV_RUN_DEFAULT);
+  // Whatever still holds a handle lets go of it, and the close callbacks run before the loop goes.
+  ctx->task_manager.reset();
+  ctx->stopped_task_manager.reset();
+  ctx->modules.reset();
+  uv_run(&ctx->loop, UV_RUN_DEFAULT);
+  uv_loop_close(&ctx->loop);
+  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "loop_thread, thread exits, ret=%d.", result);
+}
+
+Context* LoopContext() {
+  if (!KIV_HTTP_ASSERT(is_loop_thread())) return nullptr;
+  return context;
+}
+
+}  // namespace
+
+bool run_event_loop() {
+  {
+    std::shared_lock lock(global_lock);
+    if (context) return true;
+  }
+  auto ctx = std::make_unique<Context>();
+  ctx->options = std::make_shared<OptionStore>();
+  uv_sem_t startup;
+  uv_sem_init(&startup, 0);
+  ctx->startup = &startup;
+  {
+    std::unique_lock lock(global_lock);
+    context = ctx.get();
+  }
+  try {
+    ctx->thread = std::thread(LoopThread, ctx.get());
+  } catch (...) {
+    {
+      std::unique_lock lock(global_lock);
+      context = nullptr;
+    }
+    uv_sem_destroy(&startup);
+    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "run_event_loop, _run_loop failed.");
+    return false;
+  }
+  uv_sem_wait(&startup);
+  uv_sem_destroy(&startup);
+  ctx->startup = nullptr;
+  ctx.release();
+  return true;
+}
+
+void stop_event_loop() {
+  if (!KIV_HTTP_ASSERT(!is_loop_thread())) return;
+  Context* ctx;
+  {
+    std::unique_lock lock(global_lock);
+    ctx = context;
+    if (ctx) ctx->stopping = true;
+  }
+  if (!ctx) return;
+  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "stop_event_loop start");
+  uv_async_send(&ctx->stop);
+  ctx->thread.join();
+  delete ctx;
+  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "stop_event_loop ok.");
+}
+
+bool async_run_safe(std::function<void()> function, bool only_while_accepting) {
+  std::shared_lock lock(global_lock);
+  if (!context || (only_while_accepting && context->stopping)) return false;
+  {
+    std::lock_guard queue_lock(context->queue_mutex);
+    context->queue.push_back(std::move(function));
+  }
+  uv_async_send(&context->queue_signal);
+  return true;
+}
+
+bool async_run(std::function<void()> function) {
+  Context* ctx = LoopContext();
+  if (!ctx) return false;
+  ctx->deferred.push_back(std::move(function));
+  uv_async_send(&ctx->deferred_signal);
+  return true;
+}
+
+uv_loop_t* get_uv_loop() {
+  Context* ctx = LoopContext();
+  return ctx ? &ctx->loop : nullptr;
+}
+
+bool is_loop_thread() {
+  std::shared_lock lock(global_lock);
+  return context && context->thread_id == std::this_thread::get_id();
+}
+
+bool AcceptsSessions() {
+  std::shared_lock lock(global_lock);
+  return context && !context->stopping;
+}
+
+void SessionAccepted() {
+  if (Context* ctx = LoopContext()) ++ctx->live_sessions;
+}
+
+void SessionFinished() {
+  if (Context* ctx = LoopContext()) {
+    --ctx->live_sessions;
+    CheckStopped(ctx);
+  }
+}
+
+ClientModules& Modules() {
+  std::shared_lock lock(global_lock);
+  return *context->modules;
+}
+
+std::shared_ptr<OptionStore> Options() {
+  std::shared_lock lock(global_lock);
+  return context ? context->options : nullptr;
+}
+
+TaskManager* DefaultTaskManager() {
+  Context* ctx = LoopContext();
+  return ctx ? ctx->task_manager.get() : nullptr;
+}
+
+void RegisterSession(KivHttpSession* session) {
+  std::lock_guard lock(registry_mutex);
+  registry[session->id] = session;
+}
+
+void UnregisterSession(KivHttpSession* session) {
+  std::lock_guard lock(registry_mutex);
+  registry.erase(session->id);
+}
+
+KivHttpSession* FindSession(uint32_t id) {
+  std::lock_guard lock(registry_mutex);
+  const auto found = registry.find(id);
+  return found == registry.end() ? nullptr : found->second;
+}
+
+}  // namespace Kiv::Http

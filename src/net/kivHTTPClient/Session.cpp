@@ -1,0 +1,1427 @@
+#include <fcntl.h>
+
+#include <cinttypes>
+#include <cstring>
+#include <ctime>
+
+#include "foundation/Strings.h"
+#include "net/kivHTTPClient/Client.h"
+
+using namespace Kiv;
+using namespace Kiv::Http;
+
+namespace {
+
+std::atomic<uint32_t> session_ids = 0;
+
+uint32_t NextSessionId() {
+  uint32_t id;
+  do id = ++session_ids;
+  while (id == 0);
+  return id;
+}
+
+constexpr size_t kChunk = 16384;
+constexpr size_t kReadSize = 32768;
+constexpr size_t kInflateBlock = 131072;
+
+bool FileExists(const std::string& path) {
+  uv_fs_t request;
+  const bool found = uv_fs_stat(nullptr, &request, path.c_str(), nullptr) == 0;
+  uv_fs_req_cleanup(&request);
+  return found;
+}
+
+std::optional<uint64_t> FileSize(const std::string& path) {
+  uv_fs_t request;
+  std::optional<uint64_t> size;
+  if (uv_fs_stat(nullptr, &request, path.c_str(), nullptr) == 0 && !(request.statbuf.st_mode & S_IFDIR))
+    size = request.statbuf.st_size;
+  uv_fs_req_cleanup(&request);
+  return size;
+}
+
+uv_file OpenFile(const std::string& path, int flags) {
+  uv_fs_t request;
+  const int result = uv_fs_open(nullptr, &request, path.c_str(), flags, 0644, nullptr);
+  uv_fs_req_cleanup(&request);
+  return result;
+}
+
+void CloseFile(uv_file& file) {
+  if (file < 0) return;
+  uv_fs_t request;
+  uv_fs_close(nullptr, &request, file, nullptr);
+  uv_fs_req_cleanup(&request);
+  file = -1;
+}
+
+std::string Decimal(uint64_t value) { return std::to_string(value); }
+
+bool IsWanted(uint32_t status, bool any_status) { return status == 200 || status == 206 || any_status; }
+
+// A header dump for the log, with cookies and credentials hidden.
+std::string MaskedHeader(std::string_view header) {
+  std::string masked;
+  size_t at = 0;
+  while (at < header.size()) {
+    const size_t end = std::min(header.find("\r\n", at), header.size());
+    std::string_view line = header.substr(at, end - at);
+    for (const std::string_view secret : {"Cookie:", "Authorization:", "Proxy-Authorization:"}) {
+      if (StartsWithIgnoringCase(line, secret)) {
+        masked.append(line.substr(0, secret.size())).append(" ***");
+        line = {};
+        break;
+      }
+    }
+    masked.append(line).append("\r\n");
+    at = end + 2;
+  }
+  return masked;
+}
+
+// A name for a Content-Disposition parameter, inside its double quotes.
+std::string QuotedName(std::string_view name) {
+  std::string quoted;
+  for (const char c : name) {
+    if (c == '"')
+      quoted += "%22";
+    else
+      quoted += c;
+  }
+  return quoted;
+}
+
+}  // namespace
+
+// --- Records ---------------------------------------------------------------------------------------------------------
+
+namespace Kiv::Http {
+
+Upload::~Upload() {
+  for (uv_file& file : files) CloseFile(file);
+}
+
+void Inflater::Release() {
+  if (started) inflateEnd(&stream);
+  started = false;
+}
+
+Response::Response() {
+  md5_init(&md5);
+  receive_buffer.resize(kReadSize);
+}
+
+Response::~Response() { CloseFile(file); }
+
+}  // namespace Kiv::Http
+
+// --- Parser ----------------------------------------------------------------------------------------------------------
+
+namespace {
+
+KivHttpSession* SessionOf(http_parser* parser) { return static_cast<KivHttpSession*>(parser->data); }
+
+bool InflateInto(KivHttpSession* session, const char* data, size_t length) {
+  Response& r = *session->response;
+  Inflater& in = r.inflater;
+  if (in.ended) return true;
+  if (!in.started) {
+    in.stream = {};
+    if (inflateInit2(&in.stream, r.encoding == 1 ? 47 : 15) != Z_OK) return false;
+    in.started = true;
+    in.first_call = true;
+  }
+  std::vector<char> block(kInflateBlock);
+  in.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+  in.stream.avail_in = static_cast<uInt>(length);
+  for (;;) {
+    in.stream.next_out = reinterpret_cast<Bytef*>(block.data());
+    in.stream.avail_out = static_cast<uInt>(block.size());
+    int result = inflate(&in.stream, Z_SYNC_FLUSH);
+    if (result == Z_DATA_ERROR && in.first_call) {
+      // Some servers send "deflate" without the zlib header.
+      inflateEnd(&in.stream);
+      in.stream = {};
+      if (inflateInit2(&in.stream, -15) != Z_OK) {
+        in.started = false;
+        return false;
+      }
+      in.first_call = false;
+      in.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+      in.stream.avail_in = static_cast<uInt>(length);
+      continue;
+    }
+    in.first_call = false;
+    const size_t produced = block.size() - in.stream.avail_out;
+    if (produced && !http_buf_append(&r.pending, block.data(), static_cast<int32_t>(produced))) {
+      r.job_error = KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
+      return false;
+    }
+    r.decoded_bytes += produced;
+    if (result == Z_STREAM_END) {
+      in.ended = true;
+      in.Release();
+      return true;
+    }
+    if (result == Z_BUF_ERROR && in.stream.avail_in == 0) return true;
+    if (result != Z_OK) {
+      in.Release();
+      return false;
+    }
+    // All output is drained: inflate is called again while it may hold more.
+    if (in.stream.avail_in == 0 && in.stream.avail_out != 0) return true;
+  }
+}
+
+int OnMessageBegin(http_parser* parser) {
+  Response& r = *SessionOf(parser)->response;
+  r.parse_state = 1;
+  r.header_state = 0;
+  r.header_name.clear();
+  r.header_value.clear();
+  return 0;
+}
+
+int OnStatus(http_parser* parser, const char* at, size_t length) {
+  SessionOf(parser)->response->reason.append(at, length);
+  return 0;
+}
+
+int OnHeaderField(http_parser* parser, const char* at, size_t length) {
+  KivHttpSession* session = SessionOf(parser);
+  Response& r = *session->response;
+  if (r.header_state == 2) session->StoreHeader();
+  if (r.header_state != 1) {
+    r.header_name.clear();
+    r.header_value.clear();
+    r.header_state = 1;
+  }
+  r.header_name.append(at, length);
+  return 0;
+}
+
+int OnHeaderValue(http_parser* parser, const char* at, size_t length) {
+  Response& r = *SessionOf(parser)->response;
+  if (r.header_state == 1) {
+    r.header_value.clear();
+    r.header_state = 2;
+  } else if (r.header_state != 2) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "on_header_value, invalid state, name=%s, value=%s, state=%d",
+                 r.header_name.c_str(), r.header_value.c_str(), r.header_state);
+    r.header_state = 2;
+  }
+  r.header_value.append(at, length);
+  return 0;
+}
+
+int OnHeadersComplete(http_parser* parser) {
+  KivHttpSession* session = SessionOf(parser);
+  Response& r = *session->response;
+  if (r.header_state == 2) session->StoreHeader();
+  r.header_state = 0;
+  r.status = parser->status_code;
+  if (r.status >= 100 && r.status < 200 && r.status != 101) {
+    r.interim = true;
+    return 0;
+  }
+  r.parse_state = 2;
+  r.content_length = r.has_content_length ? parser->content_length : 0;
+  if (session->effective_method == KIV_HTTP_METHOD_HEAD) return 1;
+  // These are acted on as soon as their head is here, and their body is not read.
+  if (r.status == 304 || r.status == 416 || (is_redirect_status(r.status) && !session->request.redirect_body))
+    http_parser_pause(parser, 1);
+  return 0;
+}
+
+int OnBody(http_parser* parser, const char* at, size_t length) {
+  KivHttpSession* session = SessionOf(parser);
+  Response& r = *session->response;
+  r.wire_bytes += length;
+  if (r.encoding != 0) {
+    if (!InflateInto(session, at, length)) {
+      if (!r.job_error) r.job_error = KIV_HTTP_ERROR_CODE_FAIL_PARSE_RESPONSE;
+      return -1;
+    }
+    return 0;
+  }
+  if (!http_buf_append(&r.pending, at, static_cast<int32_t>(length))) {
+    r.job_error = KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
+    return -1;
+  }
+  r.decoded_bytes += length;
+  return 0;
+}
+
+int OnMessageComplete(http_parser* parser) {
+  Response& r = *SessionOf(parser)->response;
+  if (r.interim) {
+    // An interim answer says nothing about the final one.
+    r.interim = false;
+    r.headers.clear();
+    r.reason.clear();
+    r.status = 0;
+    r.has_content_length = false;
+    r.parse_state = 0;
+    return 0;
+  }
+  r.parse_state = 3;
+  // Whatever follows belongs to no request of ours.
+  http_parser_pause(parser, 1);
+  return 0;
+}
+
+const http_parser_settings& Settings() {
+  static const http_parser_settings settings = [] {
+    http_parser_settings s{};
+    s.on_message_begin = OnMessageBegin;
+    s.on_status = OnStatus;
+    s.on_header_field = OnHeaderField;
+    s.on_header_value = OnHeaderValue;
+    s.on_headers_complete = OnHeadersComplete;
+    s.on_body = OnBody;
+    s.on_message_complete = OnMessageComplete;
+    return s;
+  }();
+  return settings;
+}
+
+uint64_t NumberAt(std::string_view text, size_t* at) {
+  uint64_t value = 0;
+  while (*at < text.size() && IsDigit(text[*at])) value = value * 10 + static_cast<uint64_t>(text[(*at)++] - '0');
+  return value;
+}
+
+}  // namespace
+
+uint32_t KivHttpSession::StoreHeader() {
+  Response& r = *response;
+  const std::string& name = r.header_name;
+  const std::string& value = r.header_value;
+  r.headers.emplace_back(name, value);
+  const auto is = [&](std::string_view known) { return EqualsIgnoringCase(name, known); };
+  if (is("ETag")) {
+    r.etag = value;
+  } else if (is("Server")) {
+    r.server = value;
+  } else if (is("Location")) {
+    r.location = is_absolute_url(value) ? value : make_absolute_url(current_url, value);
+  } else if (is("Connection")) {
+    std::string lower = value;
+    for (char& c : lower) c = ToLower(c);
+    if (lower.find("keep-alive") != std::string::npos) {
+      r.keep_alive = 1;
+      for (const auto& [key, target] : {std::pair{"timeout", &r.keep_alive_timeout}, {"max", &r.keep_alive_max}}) {
+        const size_t found = lower.find(key);
+        if (found == std::string::npos) continue;
+        const size_t equals = lower.find('=', found);
+        if (equals != std::string::npos) std::sscanf(lower.c_str() + equals + 1, "%d", target);
+      }
+    } else {
+      r.keep_alive = 2;
+    }
+  } else if (is("Set-Cookie")) {
+    r.set_cookies.append(value).push_back('\0');
+    Modules().cookies.SetFromHeader(current_url, value);
+  } else if (is("Content-Type")) {
+    r.content_type = value;
+  } else if (is("Content-Range")) {
+    size_t at = value.find_first_of("0123456789");
+    if (at != std::string::npos) {
+      r.range_start = NumberAt(value, &at);
+      if ((at = value.find('-', at)) != std::string::npos) {
+        ++at;
+        r.range_end = NumberAt(value, &at);
+        if ((at = value.find('/', at)) != std::string::npos) {
+          ++at;
+          r.range_total = NumberAt(value, &at);
+        }
+      }
+    }
+  } else if (is("Last-Modified")) {
+    parse_http_date(value, &r.last_modified);
+  } else if (is("Content-Length")) {
+    r.has_content_length = true;
+  } else if (is("Content-Encoding")) {
+    if (EqualsIgnoringCase(value, "gzip")) r.encoding = 1;
+    if (EqualsIgnoringCase(value, "deflate")) r.encoding = 2;
+  } else if (is("Transfer-Encoding")) {
+    r.transfer_encoding = value;
+    r.chunked = value.size() == 7;
+  } else if (is("Content-Disposition")) {
+    r.content_disposition = value;
+  }
+  r.header_name.clear();
+  r.header_value.clear();
+  return 0;
+}
+
+// --- Session ---------------------------------------------------------------------------------------------------------
+
+KivHttpSession::KivHttpSession(int32_t method, const char* url, void* user_data, KivHttpCompleteCallback complete)
+    : id(NextSessionId()), user(user_data), on_complete(complete) {
+  request.method = method;
+  if (url) request.url = url;
+  ticks[kCreated] = Now();
+  RegisterSession(this);
+}
+
+KivHttpSession::~KivHttpSession() { UnregisterSession(this); }
+
+void KivHttpSession::Defer(std::function<void(KivHttpSession*)> step) {
+  const uint32_t session_id = id;
+  const uint32_t at = attempt;
+  if (!async_run([session_id, at, step] {
+        KivHttpSession* session = FindSession(session_id);
+        if (session && !session->completed && session->attempt == at) step(session);
+      }))
+    step(this);
+}
+
+bool KivHttpSession::Work(std::function<void()> job, std::function<void(int status)> after) {
+  uv_loop_t* loop = get_uv_loop();
+  if (!loop || job_pending_) return false;
+  job_ = std::move(job);
+  after_job_ = std::move(after);
+  work_.data = this;
+  job_pending_ = true;
+  const int queued = uv_queue_work(
+      loop, &work_, [](uv_work_t* work) { static_cast<KivHttpSession*>(work->data)->job_(); },
+      [](uv_work_t* work, int status) {
+        auto* session = static_cast<KivHttpSession*>(work->data);
+        session->job_pending_ = false;
+        session->job_ = nullptr;
+        const std::function<void(int)> after = std::move(session->after_job_);
+        after(status);
+      });
+  if (queued != 0) {
+    job_pending_ = false;
+    job_ = nullptr;
+    after_job_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+bool KivHttpSession::CheckCancel() {
+  if (!cancel) return false;
+  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_check_session_cancel_and_notify, session canceled, id=%u.", id);
+  connection.reset();
+  Complete(KIV_HTTP_ERROR_CODE_CANCEL);
+  return true;
+}
+
+void KivHttpSession::Accept() {
+  ticks[kQueued] = Now();
+  live_ = true;
+  SessionAccepted();
+  if (request.priority != KIV_HTTP_PRIORITY_LOW && request.priority != KIV_HTTP_PRIORITY_HIGH)
+    request.priority = KIV_HTTP_PRIORITY_NORMAL;
+  effective_priority = request.priority;
+  TaskManager* manager = DefaultTaskManager();
+  if (!manager) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "add_download_task, task_mgr is NULL, start session without task mgr, sid=%d.",
+                 static_cast<int>(id));
+    // Only a client that is going away has no manager; what it still accepted ends at once.
+    if (!AcceptsSessions()) cancel = true;
+    Start();
+    return;
+  }
+  if (!manager->Add(this)) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_async_add_task, add_download_task_default failed, id=%d",
+                 static_cast<int>(id));
+    started = true;
+    Complete(KIV_HTTP_ERROR_CODE_FAIL_OTHER);
+  }
+}
+
+void KivHttpSession::Start() {
+  if (started) return;
+  started = true;
+  if (request.session_timeout > 0) {
+    session_timer.Start(static_cast<uint64_t>(request.session_timeout), [this] {
+      session_timer.Close();
+      KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_session_timeout, id=%u, url=%s.", id, MaskedUrl(request.url).c_str());
+      timed_out = true;
+      cancel = true;
+      OnCancelSignal();
+    });
+  }
+  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "start_http_session, id=%u, url=%s.", id, MaskedUrl(request.url).c_str());
+  ticks[kStarted] = Now();
+  Modules().stats.SessionStarted();
+  Defer([](KivHttpSession* session) { session->StartConnect(); });
+}
+
+void KivHttpSession::OnCancelSignal() {
+  if (!started || completed || !cancel || !waiting_on_socket) return;
+  // Waiting on the network could take long: the connection goes, and with it what was pending on it.
+  waiting_on_socket = false;
+  connection.reset();
+  if (response)
+    FinishResponse(KIV_HTTP_ERROR_CODE_CANCEL);
+  else
+    CheckCancel();
+}
+
+void KivHttpSession::RequestClose() {
+  if (!sent || (completed && !job_pending_ && !fs_pending_)) {
+    delete this;
+    return;
+  }
+  close_requested = true;
+  if (!completed) {
+    timed_out = false;
+    cancel = true;
+    OnCancelSignal();
+  }
+}
+
+void KivHttpSession::StartConnect() {
+  ++attempt;
+  response.reset();
+  connection.reset();
+  upload_.reset();
+  waiting_on_socket = false;
+  if (CheckCancel()) return;
+  if (request.method < 1 || request.method > 3) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_async_start_connect, invalid method, id=%d, method=%d", static_cast<int>(id),
+                 request.method);
+    Complete(KIV_HTTP_ERROR_CODE_METHOD_NOT_SUPPORT);
+    return;
+  }
+  if (current_url.empty()) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_async_start_connect, invalid url, id=%d", static_cast<int>(id));
+    Complete(KIV_HTTP_ERROR_CODE_INVALID_URL);
+    return;
+  }
+  if (!on_connecting) {
+    Connect();
+    return;
+  }
+  const std::string url = current_url;
+  if (!Work([this, url] { on_connecting(this, user, url.c_str()); },
+            [this](int status) {
+              if (status < 0)
+                Complete(KIV_HTTP_ERROR_CODE_FAIL_QUEUE_WORK);
+              else
+                Connect();
+            })) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_async_connect, uv_queue_work failed, id=%u", id);
+    Complete(KIV_HTTP_ERROR_CODE_FAIL_QUEUE_WORK);
+  }
+}
+
+void KivHttpSession::Connect() {
+  if (CheckCancel()) return;
+  int32_t timeout = std::max(request.connect_timeout, 0);
+  if (request.session_timeout > 0 && (timeout == 0 || timeout > request.session_timeout))
+    timeout = request.session_timeout;
+  AnalyzedUrl url;
+  if (!analyze_url(current_url, &url)) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "http_connect_start, analyze_url fail, url=%s", MaskedUrl(current_url).c_str());
+    Complete(KIV_HTTP_ERROR_CODE_INVALID_URL);
+    return;
+  }
+  ticks[kConnectStart] = Now();
+  const bool tls = EqualsIgnoringCase(url.scheme, "https");
+  if (!request.no_pool) {
+    if (auto pooled = Modules().pool.Take(tls, url.host, url.port, request.proxy)) {
+      KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "http_connect_start, use pooled connection, conn-id=%d, url=%s, reuse=%d",
+                   static_cast<int>(pooled->id), MaskedUrl(current_url).c_str(), pooled->reuse_count);
+      connection = std::move(pooled);
+      connection_reused = true;
+      waiting_on_socket = true;
+      Defer([](KivHttpSession* session) {
+        session->waiting_on_socket = false;
+        session->OnConnectResult(0);
+      });
+      return;
+    }
+  }
+  connection = std::make_unique<Connection>(url, request.proxy, timeout);
+  connection_reused = false;
+  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "http_connect_start, conn-id=%u, url=%s, proxy-type=%d, proxy-host=%s:%d",
+               connection->id, MaskedUrl(current_url).c_str(),
+               request.proxy ? static_cast<int>(request.proxy->type) : 0,
+               request.proxy ? request.proxy->host.c_str() : "(null)", request.proxy ? request.proxy->port : 0);
+  waiting_on_socket = true;
+  if (const uint32_t error = connection->Start([this](uint32_t result) {
+        waiting_on_socket = false;
+        OnConnectResult(result);
+      })) {
+    waiting_on_socket = false;
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_async_connect, fail to http_connect_start, id=%u, err=%d.", id,
+                 static_cast<int>(error));
+    connection.reset();
+    Complete(error);
+  }
+}
+
+void KivHttpSession::OnConnectResult(uint32_t error) {
+  ticks[kConnectEnd] = Now();
+  if (CheckCancel()) return;
+  const unsigned took = static_cast<unsigned>(ticks[kConnectEnd] - ticks[kConnectStart]);
+  if (error != 0) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_http_connect_result, connect failed. id=%u, err=%d, time=%u ms.", id,
+                 static_cast<int>(error), took);
+    connection.reset();
+    Complete(error);
+    return;
+  }
+  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_http_connect_result, connect success. id=%u, time=%u ms.", id, took);
+  if (!on_connected) {
+    Send();
+    return;
+  }
+  const std::string peer = connection->peer_address.substr(0, 63);
+  if (!Work([this, peer] { on_connected(this, user, peer.c_str()); },
+            [this](int status) {
+              if (status < 0)
+                Complete(KIV_HTTP_ERROR_CODE_FAIL_QUEUE_WORK);
+              else
+                Send();
+            })) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_http_connect_result, uv_queue_work failed, id=%u", id);
+    Complete(KIV_HTTP_ERROR_CODE_FAIL_QUEUE_WORK);
+  }
+}
+
+// --- Sending ---------------------------------------------------------------------------------------------------------
+
+namespace {
+
+int32_t TransferTimeout(const Request& request) {
+  int32_t timeout = request.transfer_timeout < 1 ? 30000 : request.transfer_timeout;
+  if (request.session_timeout > 0 && request.session_timeout < timeout) timeout = request.session_timeout;
+  return timeout;
+}
+
+}  // namespace
+
+void KivHttpSession::Send() {
+  if (CheckCancel()) return;
+  ticks[kSendStart] = Now();
+  upload_ = std::make_unique<Upload>();
+  if (!Work([this] { job_result_ = BuildUpload(); },
+            [this](int status) {
+              if (cancel) {
+                KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_open_upload_file, cancel, id=%d", static_cast<int>(id));
+                CheckCancel();
+              } else if (status < 0 || job_result_ != 0) {
+                const uint32_t error = status < 0 ? KIV_HTTP_ERROR_CODE_FAIL_QUEUE_WORK : job_result_;
+                KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_after_work_init_upload_data, failed, id=%u, result=%d, status=%d.",
+                             id, static_cast<int>(error), status);
+                Complete(error);
+              } else {
+                SendPieces();
+              }
+            })) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "http_send_request, _start_init_upload_data failed, id=%u, err=%d", id,
+                 static_cast<int>(KIV_HTTP_ERROR_CODE_FAIL_QUEUE_WORK));
+    Complete(KIV_HTTP_ERROR_CODE_FAIL_QUEUE_WORK);
+  }
+}
+
+uint32_t KivHttpSession::BuildUpload() {
+  Upload& upload = *upload_;
+  effective_method = request.method;
+  if (request.method == KIV_HTTP_METHOD_POST) {
+    if (request.form.empty() && request.body.empty() && request.upload_file.empty()) {
+      KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_work_init_upload_data, no data to upload, change method to 'get', id=%d",
+                   static_cast<int>(id));
+      effective_method = KIV_HTTP_METHOD_GET;
+    }
+  } else if (request.method != KIV_HTTP_METHOD_GET && request.method != KIV_HTTP_METHOD_HEAD) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_work_init_upload_data, invalid method, id=%d, method=%d", static_cast<int>(id),
+                 request.method);
+    return KIV_HTTP_ERROR_CODE_METHOD_NOT_SUPPORT;
+  }
+  std::string header;
+  if (!BuildHeader(upload, header)) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_work_init_upload_data, _build_request_header failed, id=%d, method=%d",
+                 static_cast<int>(id), request.method);
+    return job_result_ ? job_result_ : KIV_HTTP_ERROR_CODE_INVALID_REQUEST_HEADER;
+  }
+  return 0;
+}
+
+bool KivHttpSession::BuildHeader(Upload& upload, std::string& header) {
+  job_result_ = 0;
+  const auto fail = [this](uint32_t code) {
+    job_result_ = code;
+    return false;
+  };
+  AnalyzedUrl url;
+  if (!analyze_url(current_url, &url)) return fail(KIV_HTTP_ERROR_CODE_INVALID_URL);
+  // What the caller meant for the first server stays with it.
+  const bool same_host = EqualsIgnoringCase(url.host + ":" + std::to_string(url.port), first_host);
+  const int32_t method = request.method;
+  header.reserve(512);
+  header = method == KIV_HTTP_METHOD_POST ? "POST" : method == KIV_HTTP_METHOD_HEAD ? "HEAD" : "GET";
+  header += " " + url.path_with_query + " HTTP/1.1\r\n";
+  const auto line = [&header](std::string_view name, std::string_view value) {
+    header.append(name).append(": ").append(value).append("\r\n");
+  };
+  for (const std::string* text :
+       {&request.host, &request.user_agent, &request.cache_control, &request.if_none_match, &request.cookie}) {
+    if (!IsHeaderSafe(*text)) return fail(KIV_HTTP_ERROR_CODE_INVALID_REQUEST_HEADER);
+  }
+  if (request.accept && !IsHeaderSafe(*request.accept)) return fail(KIV_HTTP_ERROR_CODE_INVALID_REQUEST_HEADER);
+  line("Host", !request.host.empty() && redirect_count == 0 ? request.host : url.host);
+  line("Accept", request.accept && !request.accept->empty() ? *request.accept : "*/*");
+  line("User-Agent",
+       request.user_agent.empty() ? "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)" : request.user_agent);
+  line("Connection", request.connection_mode == KIV_HTTP_CONNECTION_CLOSE ? "Close" : "Keep-Alive");
+  line("Cache-Control", request.cache_control.empty() ? "no-cache" : request.cache_control);
+  const bool identity =
+      request.range_start != 0 || request.range_end != 0 || request.resume || request.identity_encoding;
+  line("Accept-Encoding", identity ? "identity" : "gzip, deflate");
+
+  int64_t start = 0, end = 0;
+  if (request.resume && !request.target_file.empty()) {
+    if (const auto size = FileSize(request.target_file); size && *size > 0) {
+      start = static_cast<int64_t>(*size);
+      end = -1;
+      KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_build_request_header, resume downloading, range=%" PRId64 "-", start);
+    }
+  } else if (request.range_start != 0 || request.range_end != 0) {
+    start = request.range_start;
+    end = request.range_end;
+  }
+  asked_start = start;
+  asked_end = end;
+  if (start != 0 || end != 0) {
+    if (start >= 0 && end == -1) {
+      line("Range", "bytes=" + std::to_string(start) + "-");
+    } else if (end < 0) {
+      line("Range", "bytes=-" + std::to_string(-static_cast<uint64_t>(end)));
+    } else if (start >= 0) {
+      line("Range", "bytes=" + std::to_string(start) + "-" + std::to_string(end));
+    } else {
+      KIV_HTTP_ASSERT(false);
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_build_request_header, invalid range value, range=%" PRId64 "-%" PRId64, start,
+                   end);
+      return fail(KIV_HTTP_ERROR_CODE_INVALID_REQUEST_HEADER);
+    }
+  }
+  if (request.if_modified_since != 0) {
+    const std::string date = format_http_date(request.if_modified_since);
+    if (date.empty()) {
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_build_request_header, invalid last modify time");
+      return fail(KIV_HTTP_ERROR_CODE_INVALID_REQUEST_HEADER);
+    }
+    line("If-Modified-Since", date);
+  }
+  if (!request.if_none_match.empty()) line("If-None-Match", request.if_none_match);
+
+  const std::string* given = !request.cookie.empty() && same_host ? &request.cookie : nullptr;
+  std::optional<std::string> stored;
+  if (!request.skip_cookie_store) stored = Modules().cookies.Get(current_url);
+  const std::string cookie = merge_cookie_text(given, stored ? &*stored : nullptr);
+  if (!IsHeaderSafe(cookie)) return fail(KIV_HTTP_ERROR_CODE_INVALID_REQUEST_HEADER);
+  if (!cookie.empty()) line("Cookie", cookie);
+
+  bool custom_type = false;
+  for (const auto& [name, value] : request.headers) {
+    if (!IsHeaderSafe(name) || !IsHeaderSafe(value)) return fail(KIV_HTTP_ERROR_CODE_INVALID_REQUEST_HEADER);
+    if (!same_host && (EqualsIgnoringCase(name, "Cookie") || EqualsIgnoringCase(name, "Authorization"))) continue;
+    if (EqualsIgnoringCase(name, "Content-Type")) custom_type = true;
+    line(name, value);
+  }
+
+  uint64_t length = 0;
+  if (method == KIV_HTTP_METHOD_POST) {
+    const auto open_upload = [&](const std::string& path, Piece& piece) {
+      piece.file = OpenFile(path, UV_FS_O_RDONLY);
+      if (piece.file < 0) {
+        KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_work_init_upload_data, _sync_open_file failed, file=%s, err=%d, %s.",
+                     path.c_str(), piece.file, uv_strerror(piece.file));
+        return false;
+      }
+      upload.files.push_back(piece.file);
+      uv_fs_t stat;
+      if (uv_fs_fstat(nullptr, &stat, piece.file, nullptr) == 0) piece.size = stat.statbuf.st_size;
+      uv_fs_req_cleanup(&stat);
+      return true;
+    };
+    if (!request.form.empty()) {
+      bool multipart = false;
+      for (const FormItem& item : request.form) {
+        if (item.name.empty()) {
+          KIV_HTTP_ASSERT(false);
+          KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_work_init_upload_data, invalid form data, name is NULL.");
+          return fail(KIV_HTTP_ERROR_CODE_INVALID_FORM_DATA);
+        }
+        if (!IsHeaderSafe(item.name) || !IsHeaderSafe(item.file_name))
+          return fail(KIV_HTTP_ERROR_CODE_INVALID_REQUEST_HEADER);
+        if (item.file_path || item.data) multipart = true;
+      }
+      if (!multipart) {
+        std::string body;
+        for (const FormItem& item : request.form) {
+          if (!body.empty()) body += '&';
+          body += url_char_escape(item.name) + "=" + url_char_escape(item.value.value_or(""));
+        }
+        line("Content-Type", "application/x-www-form-urlencoded; charset=UTF-8");
+        length = body.size();
+        upload.pieces.push_back({std::move(body)});
+      } else {
+        const std::string boundary = random_boundary();
+        for (const FormItem& item : request.form) {
+          Piece head, content, tail{"\r\n"};
+          if (item.value) {
+            head.bytes =
+                "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + QuotedName(item.name) + "\"\r\n\r\n";
+            content.bytes = *item.value;
+          } else {
+            head.bytes = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + QuotedName(item.name) +
+                         "\"; filename=\"" + QuotedName(item.file_name) +
+                         "\"\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: binary\r\n\r\n";
+            if (item.data) {
+              content.bytes = *item.data;
+            } else if (item.file_path && !item.file_path->empty() && !open_upload(*item.file_path, content)) {
+              return fail(KIV_HTTP_ERROR_CODE_FAIL_OPEN_UPLOAD_FILE);
+            }
+          }
+          if (&item == &request.form.back()) tail.bytes += "--" + boundary + "--\r\n";
+          length += head.bytes.size() + (content.file >= 0 ? content.size : content.bytes.size()) + tail.bytes.size();
+          upload.pieces.push_back(std::move(head));
+          upload.pieces.push_back(std::move(content));
+          upload.pieces.push_back(std::move(tail));
+        }
+        line("Content-Type", "multipart/form-data; boundary=" + boundary);
+      }
+    } else if (!request.body.empty()) {
+      if (!custom_type) line("Content-Type", "application/octet-stream");
+      length = request.body.size();
+      upload.pieces.push_back({request.body});
+    } else if (!request.upload_file.empty()) {
+      Piece content;
+      if (!open_upload(request.upload_file, content)) return fail(KIV_HTTP_ERROR_CODE_FAIL_OPEN_UPLOAD_FILE);
+      if (!custom_type) line("Content-Type", "application/octet-stream");
+      length = content.size;
+      upload.pieces.push_back(std::move(content));
+    } else {
+      line("Content-Type", "application/octet-stream");
+    }
+    line("Content-Length", Decimal(length));
+  }
+  header += "\r\n";
+  upload.total = header.size() + length;
+  if (LogEnabled()) {
+    const std::string shown = MaskedHeader(header);
+    KIV_HTTP_LOG(KIV_HTTP_LOG_TRACE, "req header, id=%d \n%.*s", static_cast<int>(id), static_cast<int>(shown.size()),
+                 shown.data());
+  }
+  upload.pieces.insert(upload.pieces.begin(), Piece{header});
+  return true;
+}
+
+void KivHttpSession::SendPieces() {
+  if (CheckCancel()) return;
+  Upload& u = *upload_;
+  while (u.index < u.pieces.size()) {
+    Piece& piece = u.pieces[u.index];
+    if (piece.file < 0 && u.offset < piece.bytes.size()) {
+      // The head goes in one write, everything else in chunks.
+      const size_t length = u.index == 0 ? piece.bytes.size() : std::min(kChunk, piece.bytes.size() - u.offset);
+      const char* data = piece.bytes.data() + u.offset;
+      u.offset += length;
+      SendData(data, length);
+      return;
+    }
+    if (piece.file >= 0 && u.offset < piece.size) {
+      const size_t length = static_cast<size_t>(std::min<uint64_t>(kChunk, piece.size - u.offset));
+      u.read_buffer.resize(length);
+      const uv_buf_t buffer = uv_buf_init(u.read_buffer.data(), static_cast<unsigned>(length));
+      u.read_request.data = this;
+      fs_pending_ = true;
+      const int started = uv_fs_read(
+          get_uv_loop(), &u.read_request, piece.file, &buffer, 1, static_cast<int64_t>(u.offset), [](uv_fs_t* request) {
+            auto* session = static_cast<KivHttpSession*>(request->data);
+            const ssize_t read = request->result;
+            uv_fs_req_cleanup(request);
+            session->fs_pending_ = false;
+            if (session->CheckCancel()) return;
+            // A file that shrank since its size was announced cannot fill the body.
+            if (read < 1) {
+              KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_read_request_data_result, read failed, id=%d, result=%d",
+                           static_cast<int>(session->id), static_cast<int>(read));
+              session->Complete(KIV_HTTP_ERROR_CODE_FAIL_READ_UPLOAD_FILE);
+              return;
+            }
+            Upload& upload = *session->upload_;
+            upload.offset += static_cast<uint64_t>(read);
+            session->SendData(upload.read_buffer.data(), static_cast<size_t>(read));
+          });
+      if (started != 0) {
+        fs_pending_ = false;
+        KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_send_upload_item_content, uv_fs_read failed, id=%d", static_cast<int>(id));
+        Complete(KIV_HTTP_ERROR_CODE_FAIL_READ_UPLOAD_FILE);
+      }
+      return;
+    }
+    ++u.index;
+    u.offset = 0;
+  }
+  OnSendResult(0);
+}
+
+void KivHttpSession::SendData(const char* data, size_t length) {
+  Upload& u = *upload_;
+  if (on_upload_progress) on_upload_progress(this, user, u.sent, data, static_cast<int32_t>(length), u.total);
+  u.sent += length;
+  if (!connection || !connection->stream) {
+    OnSendResult(KIV_HTTP_ERROR_CODE_FAIL_SEND);
+    return;
+  }
+  waiting_on_socket = true;
+  const uint32_t error =
+      connection->stream->Write(std::string(data, length), TransferTimeout(request), [this](uint32_t result) {
+        waiting_on_socket = false;
+        if (result != 0)
+          OnSendResult(result);
+        else
+          SendPieces();
+      });
+  if (error) {
+    waiting_on_socket = false;
+    OnSendResult(error);
+  }
+}
+
+void KivHttpSession::OnSendResult(uint32_t error) {
+  if (CheckCancel()) return;
+  if (error != 0) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_http_send_request_result, failed, id=%u, err=%d.", id,
+                 static_cast<int>(error));
+    OnReceiveResult(error);
+    return;
+  }
+  ticks[kSendEnd] = Now();
+  upload_.reset();
+  StartReceive();
+  ticks[kRecvStart] = Now();
+}
+
+// --- Receiving -------------------------------------------------------------------------------------------------------
+
+void KivHttpSession::StartReceive() {
+  response = std::make_unique<Response>();
+  ReadMore();
+}
+
+void KivHttpSession::ReadMore() {
+  Response& r = *response;
+  if (!connection || !connection->stream) {
+    FinishResponse(KIV_HTTP_ERROR_CODE_FAIL_RECV);
+    return;
+  }
+  waiting_on_socket = true;
+  const auto done = [this](uint32_t error, size_t count) {
+    waiting_on_socket = false;
+    OnRead(error, count);
+  };
+  const uint32_t error =
+      effective_priority >= KIV_HTTP_PRIORITY_NORMAL
+          ? connection->stream->Read(r.receive_buffer.data(), r.receive_buffer.size(), TransferTimeout(request), done)
+          : connection->stream->ReadLater(30, r.receive_buffer.data(), r.receive_buffer.size(),
+                                          TransferTimeout(request), done);
+  if (error) {
+    waiting_on_socket = false;
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "http_recv_response, _start_recv_response failed, id=%d, err=%d",
+                 static_cast<int>(id), static_cast<int>(error));
+    FinishResponse(error);
+  }
+}
+
+void KivHttpSession::OnRead(uint32_t error, size_t count) {
+  if (cancel) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_recv_response_result, canceled, id=%u", id);
+    FinishResponse(KIV_HTTP_ERROR_CODE_CANCEL);
+    return;
+  }
+  if (error != 0) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_response_result, failed, id=%u, result=%d", id, static_cast<int>(error));
+    FinishResponse(error);
+    return;
+  }
+  if (count == 0) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_recv_response, read==0, connection closed, id=%u", id);
+    connection.reset();
+  } else {
+    response->any_bytes = true;
+  }
+  if (!Work([this, count] { ParseAndWrite(count, count == 0); }, [this](int status) { AfterParse(status); })) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_response, _start_parse_response_work failed, id=%u", id);
+    FinishResponse(KIV_HTTP_ERROR_CODE_FAIL_PARSE_RESPONSE);
+  }
+}
+
+void KivHttpSession::ParseAndWrite(size_t count, bool at_end) {
+  Response& r = *response;
+  if (!r.parser_ready) {
+    http_parser_init(&r.parser, HTTP_RESPONSE);
+    r.parser.data = this;
+    r.parser_ready = true;
+  }
+  if (count > 0 && !r.paused) {
+    const size_t used = http_parser_execute(&r.parser, &Settings(), r.receive_buffer.data(), count);
+    if (r.job_error) return;
+    if (HTTP_PARSER_ERRNO(&r.parser) == HPE_PAUSED)
+      r.paused = true;
+    else if (used != count)
+      r.parse_state = 4;
+  }
+  // The end of the stream ends a body that only the end of the stream delimits.
+  if (at_end && !r.paused && r.parse_state == 2) http_parser_execute(&r.parser, &Settings(), nullptr, 0);
+  if (r.job_error || r.parse_state < 2 || r.parse_state == 4) return;
+  const bool skipped = r.status == 304 || r.status == 416 || (is_redirect_status(r.status) && !request.redirect_body);
+  if (effective_method == KIV_HTTP_METHOD_HEAD || skipped) return;
+  r.job_error = WriteBody(r.parse_state == 3 || at_end);
+}
+
+uint32_t KivHttpSession::WriteBody(bool flush) {
+  Response& r = *response;
+  if (!r.target_ready) {
+    r.target_ready = true;
+    if (const uint32_t error = InitDownloadTarget()) {
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_work_write_body, _init_download_target failed, id=%d, err=%d",
+                   static_cast<int>(id), static_cast<int>(error));
+      return error;
+    }
+  }
+  const bool wanted = IsWanted(r.status, request.body_for_any_status);
+  const uint64_t fresh = r.decoded_bytes - r.handed_bytes;
+  if (fresh > 0) {
+    if (!r.started_download && wanted) {
+      r.started_download = true;
+      // An answer to a range that starts elsewhere than asked would put its bytes in the wrong place.
+      if (r.status == 206 && asked_end >= -1 && (asked_start != 0 || asked_end != 0) &&
+          r.range_start != static_cast<uint64_t>(asked_start))
+        return KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR;
+      KIV_HTTP_LOG(KIV_HTTP_LOG_INFO,
+                   "_work_write_body, download_start_callback, id=%u, range-start=%s, range-end=%s, "
+                   "content-length=%s",
+                   id, std::to_string(asked_start).c_str(), std::to_string(asked_end).c_str(),
+                   Decimal(r.content_length).c_str());
+      if (on_download_start)
+        on_download_start(this, user, current_url.c_str(), static_cast<uint64_t>(asked_start),
+                          static_cast<uint64_t>(asked_end), r.content_length);
+    }
+    const char* chunk = r.pending.data + r.pending.length - fresh;
+    if (request.md5) md5_update(&r.md5, chunk, fresh);
+    bool taken = false;
+    if (on_data && wanted) {
+      on_data(this, user, r.body_base + r.handed_bytes, chunk, static_cast<int32_t>(fresh));
+      taken = true;
+    }
+    r.handed_bytes = r.decoded_bytes;
+    if (r.file < 0) {
+      if (!taken) {
+        if (!r.body.data) {
+          const uint64_t reserve = r.content_length ? std::min<uint64_t>(r.content_length + 1024, 1 << 20) : 131072;
+          if (!http_buf_reserve(&r.body, static_cast<int32_t>(reserve))) return KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
+        }
+        if (!http_buf_append(&r.body, r.pending.data, r.pending.length)) return KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
+      }
+      http_buf_resize(&r.pending, 0);
+    }
+  }
+  if (r.file >= 0 && (r.pending.length > static_cast<int32_t>(kReadSize) || (flush && r.pending.length > 0))) {
+    uv_fs_t write;
+    const uv_buf_t buffer = uv_buf_init(r.pending.data, static_cast<unsigned>(r.pending.length));
+    const int written =
+        uv_fs_write(nullptr, &write, r.file, &buffer, 1, static_cast<int64_t>(r.body_base + r.file_bytes), nullptr);
+    uv_fs_req_cleanup(&write);
+    if (written != r.pending.length) {
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_work_write_body, id=%u, err=%d, %s", id, written,
+                   written < 0 ? uv_strerror(written) : "short write");
+      return KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE;
+    }
+    r.file_bytes += static_cast<uint64_t>(written);
+    http_buf_resize(&r.pending, 0);
+  }
+  if (flush && r.file >= 0) CloseFile(r.file);
+  return 0;
+}
+
+std::string KivHttpSession::TempPath(const std::string& name, bool in_download_folder) {
+  std::string base = name;
+  if (in_download_folder) {
+    std::string folder;
+    if (const auto options = Options()) {
+      std::shared_lock lock(options->mutex);
+      if (options->download_folder) folder = *options->download_folder;
+    }
+    if (folder.empty()) {
+      char text[1024];
+      size_t size = sizeof text;
+      if (uv_os_tmpdir(text, &size) == 0) folder = WithForwardSlashes(text) + "/";
+    }
+    base = folder + name;
+  }
+  if (!name.empty() && !FileExists(base)) return base;
+  const size_t slash = base.find_last_of("/\\");
+  const size_t dot = base.rfind('.');
+  const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  for (int tries = 0; tries < 3; ++tries) {
+    const auto a = static_cast<uint32_t>(std::time(nullptr));
+    const auto b = static_cast<uint32_t>(std::rand() & 0xff) | static_cast<uint32_t>(uv_hrtime() << 16);
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "_%08x_%08x", a, b);
+    const std::string path = has_extension ? base.substr(0, dot) + suffix + base.substr(dot) : base + suffix + ".tmp";
+    if (!FileExists(path)) return path;
+  }
+  return {};
+}
+
+uint32_t KivHttpSession::InitDownloadTarget() {
+  Response& r = *response;
+  r.body_base =
+      r.status == 206 ? (r.range_start ? r.range_start : static_cast<uint64_t>(std::max<int64_t>(asked_start, 0))) : 0;
+  if (effective_method == KIV_HTTP_METHOD_HEAD || (request.target_file.empty() && !request.save_to_file)) return 0;
+  const bool ranged = asked_start != 0 || asked_end != 0 || request.resume;
+  if (!request.target_file.empty()) {
+    if (!IsWanted(r.status, request.body_for_any_status)) return 0;
+    if (ranged) {
+      r.final_path = r.open_path = request.target_file;
+      r.written_in_place = true;
+    } else {
+      r.final_path = request.target_file;
+      r.open_path = TempPath(request.target_file, false);
+      if (r.open_path.empty()) {
+        KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_init_download_target, get_temp_file_path, id=%d, path=%s",
+                     static_cast<int>(id), request.target_file.c_str());
+        r.final_path.clear();
+        return KIV_HTTP_ERROR_CODE_FAIL_OPEN_RESPONSE_FILE;
+      }
+    }
+  } else {
+    AnalyzedUrl url;
+    std::string name;
+    if (analyze_url(current_url, &url)) {
+      name = url_char_escape(url.path);
+      if (name.size() > 150) name = name.substr(name.size() - 150);
+    }
+    r.open_path = r.final_path = TempPath(name, true);
+    if (r.open_path.empty()) {
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_init_download_target, get_temp_file_path fail, id=%d", static_cast<int>(id));
+      r.final_path.clear();
+      return KIV_HTTP_ERROR_CODE_FAIL_OPEN_RESPONSE_FILE;
+    }
+  }
+  r.file = OpenFile(r.open_path, UV_FS_O_RDWR);
+  if (r.file < 0) r.file = OpenFile(r.open_path, UV_FS_O_RDWR | UV_FS_O_CREAT | UV_FS_O_TRUNC);
+  if (r.file < 0) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_init_download_target, uv_fs_open failed, id=%d, filepath=%s, err=%d, %s",
+                 static_cast<int>(id), r.open_path.c_str(), r.file, uv_strerror(r.file));
+    // Nothing was opened, so there is nothing to rename or to remove.
+    r.final_path.clear();
+    return KIV_HTTP_ERROR_CODE_FAIL_OPEN_RESPONSE_FILE;
+  }
+  // A whole body starts the file afresh, also when it answers a range.
+  if (r.body_base == 0 && r.status != 206) {
+    uv_fs_t truncate;
+    uv_fs_ftruncate(nullptr, &truncate, r.file, 0, nullptr);
+    uv_fs_req_cleanup(&truncate);
+  }
+  return 0;
+}
+
+void KivHttpSession::AfterParse(int status) {
+  Response& r = *response;
+  if (status < 0) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_after_work_parse_response, id=%u, error=%d", id, status);
+    FinishResponse(KIV_HTTP_ERROR_CODE_FAIL_PARSE_RESPONSE);
+  } else if (cancel) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_after_work_parse_response, canceled, id=%u", id);
+    FinishResponse(KIV_HTTP_ERROR_CODE_CANCEL);
+  } else if (r.job_error) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_after_work_write_body, work fail, id=%d, result=%d", static_cast<int>(id),
+                 static_cast<int>(r.job_error));
+    FinishResponse(r.job_error);
+  } else if (r.parse_state == 4) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_after_work_parse_response, recv state error, id=%u", id);
+    FinishResponse(KIV_HTTP_ERROR_CODE_FAIL_PARSE_RESPONSE);
+  } else {
+    FinishCheck();
+  }
+}
+
+void KivHttpSession::FinishCheck() {
+  Response& r = *response;
+  const bool head_done = r.parse_state >= 2;
+  // A compressed body is complete only where its stream ends.
+  const auto decoded = [&r] {
+    return r.encoding != 0 && r.wire_bytes > 0 && !r.inflater.ended ? KIV_HTTP_ERROR_CODE_FAIL_PARSE_RESPONSE : 0u;
+  };
+  if (effective_method == KIV_HTTP_METHOD_HEAD && head_done) {
+    r.wire_bytes = 0;
+    FinishResponse(0);
+  } else if (head_done &&
+             (r.status == 304 || r.status == 416 || (is_redirect_status(r.status) && !request.redirect_body))) {
+    FinishResponse(0);
+  } else if (r.parse_state == 3) {
+    http_buf_resize(&r.pending, 0);
+    FinishResponse(decoded());
+  } else if (connection) {
+    ReadMore();
+  } else if (head_done && !r.has_content_length && !r.chunked) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO,
+                 "_on_write_body_finish, connection closed, recving body and content-length is 0, consider it as "
+                 "finished, id=%u, recv-len=%s",
+                 id, Decimal(r.wire_bytes).c_str());
+    FinishResponse(decoded());
+  } else {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR,
+                 "_on_write_body_finish, connection closed, connection is broken before finishing receiving, id=%u, "
+                 "recv-state=%d, status-code=%d, content-length=%d, recv-len=%s",
+                 id, r.parse_state, static_cast<int>(r.status), static_cast<int>(r.content_length),
+                 Decimal(r.wire_bytes).c_str());
+    FinishResponse(KIV_HTTP_ERROR_CODE_FAIL_RECV);
+  }
+}
+
+void KivHttpSession::FinishResponse(uint32_t result) {
+  Response& r = *response;
+  r.result = result;
+  if (result == 0 && request.md5) md5_final(r.digest, &r.md5);
+  if (r.file >= 0) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_notify_recv_response_result, response->recv_file_id != 0, id=%d",
+                 static_cast<int>(id));
+    CloseFile(r.file);
+  }
+  if (r.final_path.empty()) {
+    OnReceiveResult(result);
+    return;
+  }
+  const auto done = [](uv_fs_t* request) {
+    auto* session = static_cast<KivHttpSession*>(request->data);
+    const ssize_t status = request->result;
+    uv_fs_req_cleanup(request);
+    session->fs_pending_ = false;
+    uint32_t outcome = session->response->result;
+    if (status < 0 && outcome == 0) {
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_rename_file, fail, id=%d, result=%d", static_cast<int>(session->id),
+                   static_cast<int>(status));
+      outcome = KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE;
+    }
+    session->OnReceiveResult(outcome);
+  };
+  file_request_.data = this;
+  int started = 0;
+  if (result == 0) {
+    if (r.open_path == r.final_path) {
+      OnReceiveResult(result);
+      return;
+    }
+    // One step, so that the target is either the old file or the new one.
+    fs_pending_ = true;
+    started = uv_fs_rename(get_uv_loop(), &file_request_, r.open_path.c_str(), r.final_path.c_str(), done);
+  } else if (r.written_in_place) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_rename_response_file, resume fail, do not delete the file, sid=%d, error=%d",
+                 static_cast<int>(id), static_cast<int>(result));
+    OnReceiveResult(result);
+    return;
+  } else {
+    fs_pending_ = true;
+    started = uv_fs_unlink(get_uv_loop(), &file_request_, r.open_path.c_str(), done);
+  }
+  if (started != 0) {
+    fs_pending_ = false;
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_rename_response_file, uv_fs_unlink fail, id=%d, ret=%d", static_cast<int>(id),
+                 started);
+    OnReceiveResult(result == 0 ? KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE : result);
+  }
+}
+
+void KivHttpSession::OnReceiveResult(uint32_t error) {
+  if (CheckCancel()) return;
+  if (error == 0) {
+    ticks[kRecvEnd] = Now();
+    ApplyStatusRules();
+    return;
+  }
+  // Only a request that the server cannot have seen is sent again: one on a kept connection that gave no answer.
+  if (connection_reused && !(response && response->any_bytes)) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_http_recv_response_result, fail, retry, id=%d, err=%d, reuse-count=%d",
+                 static_cast<int>(id), static_cast<int>(error), connection ? connection->reuse_count : -1);
+    request.no_pool = true;
+    Retry(error);
+    return;
+  }
+  KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_http_recv_response_result, fail, id=%d, err=%d", static_cast<int>(id),
+               static_cast<int>(error));
+  Complete(error);
+}
+
+void KivHttpSession::ApplyStatusRules() {
+  if (CheckCancel()) return;
+  const Response& r = *response;
+  switch (r.status) {
+    case 200:
+      if (effective_method != KIV_HTTP_METHOD_HEAD && r.has_content_length && r.content_length != 0 &&
+          r.content_length != r.wire_bytes) {
+        KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_finish, invalid content length, url=%s, length=%d, recv_size=%d",
+                     MaskedUrl(current_url).c_str(), static_cast<int>(r.content_length),
+                     static_cast<int>(r.wire_bytes));
+        Complete(KIV_HTTP_ERROR_CODE_INVALID_CONTENT_LENGTH);
+      } else {
+        Complete(0);
+      }
+      return;
+    case 206:
+      Complete(0);
+      return;
+    case 304:
+      Complete(KIV_HTTP_ERROR_CODE_NOT_MODIFIED);
+      return;
+    case 416:
+      KIV_HTTP_LOG(KIV_HTTP_LOG_INFO,
+                   "_on_recv_finish, status_code == HTTP_STATUS_REQUEST_RANGE_NOT_SATISFIABLE, try again without "
+                   "range, id=%d",
+                   static_cast<int>(id));
+      if (request.resume && !request.target_file.empty()) {
+        uv_fs_t unlink;
+        const int removed = uv_fs_unlink(nullptr, &unlink, request.target_file.c_str(), nullptr);
+        uv_fs_req_cleanup(&unlink);
+        if (removed < 0)
+          KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR,
+                       "_on_recv_finish, HTTP_STATUS_REQUEST_RANGE_NOT_SATISFIABLE, uv_fs_unlink fail, ret=%d, %s",
+                       removed, uv_strerror(removed));
+      }
+      Retry(KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR);
+      return;
+    default:
+      break;
+  }
+  if (!is_redirect_status(r.status)) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_recv_finish, default error handler, id=%u, status_code=%d", id,
+                 static_cast<int>(r.status));
+    Complete(KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR);
+    return;
+  }
+  if (redirect_count >= 11) {
+    Complete(KIV_HTTP_ERROR_CODE_TOO_MANY_REDIRECT);
+    return;
+  }
+  if (r.location.empty()) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_finish, redirect without location set, notify error, id=%d",
+                 static_cast<int>(id));
+    Complete(KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR);
+    return;
+  }
+  if (!on_redirect) {
+    RestartAtLocation();
+    return;
+  }
+  const std::string location = r.location, url = current_url;
+  if (!Work([this, location, url] { on_redirect(this, user, location.c_str(), url.c_str()); },
+            [this](int status) {
+              if (status < 0) {
+                KIV_HTTP_ASSERT(false);
+                Complete(KIV_HTTP_ERROR_CODE_FAIL_QUEUE_WORK);
+              } else {
+                RestartAtLocation();
+              }
+            })) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_async_notify_redirect, uv_queue_work failed, id=%d", static_cast<int>(id));
+    Complete(KIV_HTTP_ERROR_CODE_FAIL_QUEUE_WORK);
+  }
+}
+
+void KivHttpSession::RestartAtLocation() {
+  previous_url = current_url;
+  current_url = response->location;
+  ++redirect_count;
+  StartConnect();
+}
+
+void KivHttpSession::Retry(uint32_t error) {
+  ++retry_count;
+  if (retry_count < 2) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_start_retry, session id=%d, error=%d, retry-count=%d", static_cast<int>(id),
+                 static_cast<int>(error), retry_count);
+    StartConnect();
+    return;
+  }
+  KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_start_retry, too many retry, notify fail, retry count=%d/%d", retry_count, 1);
+  Complete(error);
+}
+
+// --- Completion ------------------------------------------------------------------------------------------------------
+
+void KivHttpSession::Complete(uint32_t code) {
+  if (completed) return;
+  completed = true;
+  waiting_on_socket = false;
+  Stats& stats = Modules().stats;
+  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "Session-Stat: down-rate=%.2f, up-rate=%.2f, down-bytes=%s, up-bytes=%s",
+               stats.DownRate(), stats.UpRate(), Decimal(stats.Received()).c_str(), Decimal(stats.Sent()).c_str());
+  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "Session-Queue: alive=%d, max-alive=%d, total=%d", stats.Alive(), stats.MaxAlive(),
+               static_cast<int>(stats.Started()));
+  session_timer.Close();
+  if (code == KIV_HTTP_ERROR_CODE_CANCEL && timed_out) code = KIV_HTTP_ERROR_CODE_SESSION_TIMEOUT;
+  result = static_cast<int32_t>(code);
+  if (ticks[kStarted]) stats.SessionEnded();
+
+  if ((code == 0 || code == 1) && connection && response) {
+    const Response& r = *response;
+    if (r.keep_alive != 1)
+      KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_notify_download_complete, connection is not keep-alive, sid=%d",
+                   static_cast<int>(id));
+    // Only a connection whose answer was read to its end can carry another.
+    const bool whole = r.parse_state == 3 || (effective_method == KIV_HTTP_METHOD_HEAD && r.parse_state >= 2);
+    if ((request.keep_alive_force || r.keep_alive == 1) && whole && connection->stream &&
+        connection->stream->IsOpen()) {
+      Connection& kept = *connection;
+      kept.max_reuse = request.keep_alive_max >= 1 ? request.keep_alive_max
+                       : r.keep_alive_max != 0     ? r.keep_alive_max
+                                                   : static_cast<int32_t>(default_keep_alive_reuse.load());
+      kept.idle_time = request.keep_alive_idle >= 1 ? request.keep_alive_idle
+                       : r.keep_alive_timeout != 0  ? r.keep_alive_timeout
+                                                    : 10000;
+      Modules().pool.Add(std::move(connection));
+    }
+  }
+  connection.reset();
+  if (response) CloseFile(response->file);
+
+  const auto report = [this] {
+    const uint32_t code = static_cast<uint32_t>(result);
+    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "download result, id=%u, err=0x%x(%d) %s, status-code=%d, url=%s", id, code,
+                 static_cast<int>(code), error_code_name(code), response ? static_cast<int>(response->status) : 0,
+                 MaskedUrl(request.url).c_str());
+    const uint64_t now = Now();
+    const auto phase = [&](int from, int to) -> unsigned {
+      if (!ticks[from]) return 0;
+      return static_cast<unsigned>((ticks[to] ? ticks[to] : now) - ticks[from]);
+    };
+    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO,
+                 "perf stat: id=%d, url=%s, total=%u ms, start=%u ms, queue=%u ms, connect=%u ms, send=%u ms, recv=%u "
+                 "ms",
+                 static_cast<int>(id), MaskedUrl(current_url).c_str(), static_cast<unsigned>(now - ticks[kSent]),
+                 static_cast<unsigned>(ticks[kSent] - ticks[kCreated]), phase(kQueued, kStarted),
+                 phase(kConnectStart, kConnectEnd), phase(kSendStart, kSendEnd), phase(kRecvStart, kRecvEnd));
+    if (const KivHttpCompleteCallback callback = std::exchange(on_complete, nullptr)) callback(this, user, code);
+  };
+  if (!Work(report, [this](int) { AfterComplete(); })) {
+    KIV_HTTP_ASSERT(false);
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_async_notify_download_complete, uv_queue_work failed, id=%u, result=%d", id,
+                 result);
+    report();
+    AfterComplete();
+  }
+}
+
+void KivHttpSession::AfterComplete() {
+  if (task_manager) task_manager->OnComplete(this);
+  const bool close = close_requested;
+  if (live_) {
+    live_ = false;
+    SessionFinished();
+  }
+  if (close) delete this;
+}

@@ -1,0 +1,979 @@
+#include <uv.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "kiv/http.h"
+#include "support/HttpServer.h"
+#include "support/TempDir.h"
+#include "support/Test.h"
+
+namespace Kiv::Testing {
+namespace {
+
+constexpr const char* kDefaultHead =
+    "Host: 127.0.0.1\r\nAccept: */*\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)\r\n"
+    "Connection: Keep-Alive\r\nCache-Control: no-cache\r\n";
+
+std::mutex log_mutex;
+std::vector<std::string> log_lines;
+
+void CollectLog(int32_t, const char* tag, const char* message) {
+  std::lock_guard lock(log_mutex);
+  log_lines.push_back(std::string(tag) + ": " + message);
+}
+
+/// What a session reported, waited for from the test's thread.
+struct Outcome {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int completions = 0;
+  KivHttpResult result = 0;
+  std::vector<std::string> events;
+  std::string data;
+
+  void Add(std::string event) {
+    std::lock_guard lock(mutex);
+    events.push_back(std::move(event));
+  }
+
+  KivHttpResult Wait() {
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [this] { return completions > 0; }));
+    return result;
+  }
+};
+
+void OnComplete(KivHttpSession*, void* user, KivHttpResult result) {
+  auto* outcome = static_cast<Outcome*>(user);
+  std::lock_guard lock(outcome->mutex);
+  outcome->result = result;
+  ++outcome->completions;
+  outcome->changed.notify_all();
+}
+
+/// One session, closed at the end of its scope.
+class Session {
+ public:
+  Session(int32_t method, const std::string& url, const KivHttpProxyInfo* proxy = nullptr)
+      : session_(kivHTTPOpen(method, url.c_str(), proxy, &outcome, OnComplete)) {}
+  ~Session() { kivHTTPClose(session_); }
+
+  KivHttpSession* get() const { return session_; }
+  operator KivHttpSession*() const { return session_; }
+
+  KivHttpResult Run() {
+    EXPECT_EQ(kivHTTPSendRequest(session_), 0u);
+    return outcome.Wait();
+  }
+
+  uint32_t Status() const {
+    uint32_t status = 0;
+    kivHTTPQueryInfo(session_, KIV_HTTP_INFO_STATUS_CODE, &status);
+    return status;
+  }
+
+  std::string Body() const {
+    const char* data = nullptr;
+    int32_t length = 0;
+    kivHTTPQueryInfo(session_, KIV_HTTP_INFO_BODY, &data, &length);
+    return std::string(data ? data : "", static_cast<size_t>(length));
+  }
+
+  Outcome outcome;
+
+ private:
+  KivHttpSession* session_;
+};
+
+std::string Compress(std::string_view text, int window_bits) {
+  z_stream stream{};
+  deflateInit2(&stream, 9, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, text.size()) + 64, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+std::string Bytes(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+  return bytes;
+}
+
+class HttpClientTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    {
+      std::lock_guard lock(log_mutex);
+      log_lines.clear();
+    }
+    kivHTTPSetLogCallback(CollectLog);
+    ASSERT_EQ(kivHTTPStartup(), 0u);
+  }
+  void TearDown() override {
+    kivHTTPShutdown();
+    kivHTTPSetLogCallback(nullptr);
+  }
+
+  static std::vector<std::string> Log() {
+    std::lock_guard lock(log_mutex);
+    return log_lines;
+  }
+};
+
+// --- The request on the wire -----------------------------------------------------------------------------------------
+
+struct WireCase {
+  const char* name;
+  int32_t method;
+  std::function<void(KivHttpSession*)> options;
+  std::string head;
+  std::string body;
+};
+
+TEST_F(HttpClientTest, WritesRequestsExactly) {
+  const WireCase cases[] = {
+      {"plain GET", KIV_HTTP_METHOD_GET, [](KivHttpSession*) {},
+       std::string("GET /r HTTP/1.1\r\n") + kDefaultHead + "Accept-Encoding: gzip, deflate\r\n\r\n"},
+      {"HEAD with options", KIV_HTTP_METHOD_HEAD,
+       [](KivHttpSession* s) {
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_USER_AGENT, "kiv-test");
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_ACCEPT, "text/plain");
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_CONNECTION, 2);
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_CACHE_CONTROL, "max-age=0");
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_HOST, "example.test");
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_IF_MODIFIED_SINCE, int64_t{784111777});
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_IF_NONE_MATCH, "\"e1\"");
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_HEADER, "X-Count", "%d-%s", 7, "x");
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_IDENTITY_ENCODING, 1);
+       },
+       "HEAD /r HTTP/1.1\r\nHost: example.test\r\nAccept: text/plain\r\nUser-Agent: kiv-test\r\nConnection: "
+       "Close\r\nCache-Control: max-age=0\r\nAccept-Encoding: identity\r\nIf-Modified-Since: Sun, 06 Nov 1994 "
+       "08:49:37 GMT\r\nIf-None-Match: \"e1\"\r\nX-Count: 7-x\r\n\r\n"},
+      {"unknown connection mode keeps alive", KIV_HTTP_METHOD_GET,
+       [](KivHttpSession* s) {
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_CONNECTION, 7);
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_ACCEPT, "");
+       },
+       std::string("GET /r HTTP/1.1\r\n") + kDefaultHead + "Accept-Encoding: gzip, deflate\r\n\r\n"},
+      {"open range", KIV_HTTP_METHOD_GET,
+       [](KivHttpSession* s) { kivHTTPSetOption(s, KIV_HTTP_OPTION_RANGE, int64_t{100}, int64_t{-1}); },
+       std::string("GET /r HTTP/1.1\r\n") + kDefaultHead + "Accept-Encoding: identity\r\nRange: bytes=100-\r\n\r\n"},
+      {"last bytes", KIV_HTTP_METHOD_GET,
+       [](KivHttpSession* s) { kivHTTPSetOption(s, KIV_HTTP_OPTION_RANGE, int64_t{0}, int64_t{-500}); },
+       std::string("GET /r HTTP/1.1\r\n") + kDefaultHead + "Accept-Encoding: identity\r\nRange: bytes=-500\r\n\r\n"},
+      {"closed range", KIV_HTTP_METHOD_GET,
+       [](KivHttpSession* s) { kivHTTPSetOption(s, KIV_HTTP_OPTION_RANGE, int64_t{0}, int64_t{99}); },
+       std::string("GET /r HTTP/1.1\r\n") + kDefaultHead + "Accept-Encoding: identity\r\nRange: bytes=0-99\r\n\r\n"},
+      {"cookie text", KIV_HTTP_METHOD_GET,
+       [](KivHttpSession* s) { kivHTTPSetOption(s, KIV_HTTP_OPTION_COOKIE, "a=1; b=2"); },
+       std::string("GET /r HTTP/1.1\r\n") + kDefaultHead +
+           "Accept-Encoding: gzip, deflate\r\nCookie: a=1; b=2\r\n\r\n"},
+      {"POST without a body", KIV_HTTP_METHOD_POST, [](KivHttpSession*) {},
+       std::string("POST /r HTTP/1.1\r\n") + kDefaultHead +
+           "Accept-Encoding: gzip, deflate\r\nContent-Type: application/octet-stream\r\nContent-Length: 0\r\n\r\n"},
+      {"URL-encoded form", KIV_HTTP_METHOD_POST,
+       [](KivHttpSession* s) {
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_FORM_FIELD, "a", "%d", 1);
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_FORM_FIELD, "b", "x y");
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_FORM_FIELD, "empty", nullptr);
+       },
+       std::string("POST /r HTTP/1.1\r\n") + kDefaultHead +
+           "Accept-Encoding: gzip, deflate\r\nContent-Type: application/x-www-form-urlencoded; "
+           "charset=UTF-8\r\nContent-Length: 18\r\n\r\n",
+       "a=1&b=x%20y&empty="},
+      {"raw body with its own type", KIV_HTTP_METHOD_POST,
+       [](KivHttpSession* s) {
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_HEADER, "content-type", "%s", "text/plain");
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_BODY, "hello", 5);
+       },
+       std::string("POST /r HTTP/1.1\r\n") + kDefaultHead +
+           "Accept-Encoding: gzip, deflate\r\ncontent-type: text/plain\r\nContent-Length: 5\r\n\r\n",
+       "hello"},
+  };
+  for (const WireCase& c : cases) {
+    HttpServer server;
+    server.On("/r", Respond(200, "ok"));
+    Session session(c.method, server.Url("/r"));
+    c.options(session);
+    EXPECT_EQ(session.Run(), 0u) << c.name;
+    ASSERT_EQ(server.Requests().size(), 1u) << c.name;
+    EXPECT_EQ(server.Requests()[0].head, c.head) << c.name;
+    EXPECT_EQ(server.Requests()[0].body, c.body) << c.name;
+  }
+}
+
+TEST_F(HttpClientTest, RefusesLineBreaksInWhatItSends) {
+  const std::function<void(KivHttpSession*)> cases[] = {
+      [](KivHttpSession* s) { kivHTTPSetOption(s, KIV_HTTP_OPTION_HEADER, "X-A", "%s", "1\r\nX-B: 2"); },
+      [](KivHttpSession* s) { kivHTTPSetOption(s, KIV_HTTP_OPTION_COOKIE, "a=1\nb=2"); },
+      [](KivHttpSession* s) { kivHTTPSetOption(s, KIV_HTTP_OPTION_USER_AGENT, "x\r\n"); },
+      [](KivHttpSession* s) { kivHTTPSetOption(s, KIV_HTTP_OPTION_FORM_DATA, "n\r\n", "d", 1, "f"); },
+      [](KivHttpSession* s) { kivHTTPSetOption(s, KIV_HTTP_OPTION_FORM_DATA, "n", "d", 1, "f\n.txt"); },
+  };
+  for (const auto& options : cases) {
+    HttpServer server;
+    Session session(KIV_HTTP_METHOD_POST, server.Url("/r"));
+    options(session);
+    EXPECT_EQ(session.Run(), KIV_HTTP_ERROR_CODE_INVALID_REQUEST_HEADER);
+    EXPECT_THAT(server.Requests(), IsEmpty());
+  }
+  Session broken(KIV_HTTP_METHOD_GET, "http://127.0.0.1:1/a\r\nX: 1");
+  EXPECT_EQ(broken.Run(), KIV_HTTP_ERROR_CODE_INVALID_URL);
+}
+
+TEST_F(HttpClientTest, SendsMultipartFormsWithTheLengthItAnnounces) {
+  TempDir folder;
+  const std::string path = folder.Write("up.bin", "FILEDATA");
+  HttpServer server;
+  server.On("/r", Respond(200));
+  Session session(KIV_HTTP_METHOD_POST, server.Url("/r"));
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_FORM_FIELD, "fi\"eld", "%s", "v");
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_FORM_FILE, "file", path.c_str(), nullptr);
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_FORM_DATA, "data", "\0\1", 2, "d.bin");
+  ASSERT_EQ(session.Run(), 0u);
+  const ReceivedRequest request = server.Requests().at(0);
+  const std::string type = request.Header("Content-Type").value_or("");
+  ASSERT_THAT(type, StartsWith("multipart/form-data; boundary=kiv"));
+  const std::string boundary = type.substr(type.find('=') + 1);
+  ASSERT_EQ(boundary.size(), 23u);
+  const std::string part = "Content-Type: application/octet-stream\r\nContent-Transfer-Encoding: binary\r\n\r\n";
+  EXPECT_EQ(request.body, "--" + boundary + "\r\nContent-Disposition: form-data; name=\"fi%22eld\"\r\n\r\nv\r\n--" +
+                              boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"up.bin\"\r\n" +
+                              part + "FILEDATA\r\n--" + boundary +
+                              "\r\nContent-Disposition: form-data; name=\"data\"; filename=\"d.bin\"\r\n" + part +
+                              std::string("\0\1", 2) + "\r\n--" + boundary + "--\r\n");
+  EXPECT_EQ(request.Header("Content-Length"), std::to_string(request.body.size()));
+}
+
+struct Progress {
+  std::vector<std::pair<uint64_t, int32_t>> calls;
+  uint64_t total = 0;
+};
+
+TEST_F(HttpClientTest, UploadsInChunksWithProgressBeforeEachWrite) {
+  static Progress progress;
+  progress = {};
+  HttpServer server;
+  server.On("/r", Respond(200));
+  const std::string body = Bytes(40000);
+  Session session(KIV_HTTP_METHOD_POST, server.Url("/r"));
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_BODY, body.data(), static_cast<int32_t>(body.size()));
+  kivHTTPSetOption(
+      session, KIV_HTTP_OPTION_ON_UPLOAD_PROGRESS,
+      +[](KivHttpSession*, void*, uint64_t sent, const char*, int32_t length, uint64_t total) {
+        progress.calls.emplace_back(sent, length);
+        progress.total = total;
+      });
+  ASSERT_EQ(session.Run(), 0u);
+  EXPECT_EQ(server.Requests().at(0).body, body);
+  ASSERT_EQ(progress.calls.size(), 4u);
+  const auto header = static_cast<uint64_t>(progress.calls[0].second);
+  EXPECT_EQ(progress.calls[0].first, 0u);
+  EXPECT_EQ(progress.calls[1], std::make_pair(header, 16384));
+  EXPECT_EQ(progress.calls[2], std::make_pair(header + 16384, 16384));
+  EXPECT_EQ(progress.calls[3], std::make_pair(header + 32768, 7232));
+  EXPECT_EQ(progress.total, header + 40000);
+}
+
+TEST_F(HttpClientTest, UploadsAFileOfItsAnnouncedSize) {
+  TempDir folder;
+  const std::string content = Bytes(50000);
+  const std::string path = folder.Write("up.bin", content);
+  const std::string empty = folder.Write("empty.bin", "");
+  HttpServer server;
+  server.On("/r", Respond(200));
+  Session session(KIV_HTTP_METHOD_POST, server.Url("/r"));
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_UPLOAD_FILE, path.c_str());
+  ASSERT_EQ(session.Run(), 0u);
+  EXPECT_EQ(server.Requests().at(0).body, content);
+  Session nothing(KIV_HTTP_METHOD_POST, server.Url("/r"));
+  kivHTTPSetOption(nothing, KIV_HTTP_OPTION_UPLOAD_FILE, empty.c_str());
+  ASSERT_EQ(nothing.Run(), 0u);
+  EXPECT_EQ(server.Requests().at(1).Header("Content-Length"), "0");
+  Session missing(KIV_HTTP_METHOD_POST, server.Url("/r"));
+  kivHTTPSetOption(missing, KIV_HTTP_OPTION_UPLOAD_FILE, folder.Path("none.bin").c_str());
+  EXPECT_EQ(missing.Run(), KIV_HTTP_ERROR_CODE_FAIL_OPEN_UPLOAD_FILE);
+}
+
+// --- Responses -------------------------------------------------------------------------------------------------------
+
+struct ResponseCase {
+  const char* name;
+  Reply reply;
+  KivHttpResult result;
+  std::string body;
+  int32_t method = KIV_HTTP_METHOD_GET;
+};
+
+Reply Raw(std::string bytes, Reply::Then then = Reply::Then::kKeepAlive, bool drip = false) {
+  return {std::move(bytes), then, drip};
+}
+
+TEST_F(HttpClientTest, ReadsResponsesOfEveryShape) {
+  const std::string text = Bytes(100000);
+  const std::string gzip = Compress(text, 31);
+  const std::string raw_deflate = Compress("raw deflate", -15);
+  const std::string zlib = Compress("zlib deflate", 15);
+  const auto framed = [](std::string head, const std::string& body) {
+    return head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  const ResponseCase cases[] = {
+      {"plain", Respond(200, "hello"), 0, "hello"},
+      {"no reason phrase", Raw("HTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok"), 0, "ok"},
+      {"interim answer first", Raw("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"), 0,
+       "ok"},
+      {"chunked", Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n"), 0,
+       "abcde"},
+      {"one byte at a time",
+       Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", Reply::Then::kKeepAlive, true),
+       0, "abc"},
+      {"gzip", Raw(framed("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n", gzip)), 0, text},
+      {"raw deflate", Raw(framed("HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\n", raw_deflate)), 0, "raw deflate"},
+      {"zlib deflate", Raw(framed("HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\n", zlib)), 0, "zlib deflate"},
+      {"gzip cut short", Raw(framed("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n", gzip.substr(0, gzip.size() / 2))),
+       KIV_HTTP_ERROR_CODE_FAIL_PARSE_RESPONSE, ""},
+      {"garbage gzip", Raw(framed("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n", "not gzip at all")),
+       KIV_HTTP_ERROR_CODE_FAIL_PARSE_RESPONSE, ""},
+      {"ended by close", Raw("HTTP/1.1 200 OK\r\n\r\nuntil the end", Reply::Then::kClose), 0, "until the end"},
+      {"cut short", Raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n12345", Reply::Then::kClose),
+       KIV_HTTP_ERROR_CODE_FAIL_RECV, ""},
+      {"chunks cut short", Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab", Reply::Then::kClose),
+       KIV_HTTP_ERROR_CODE_FAIL_RECV, ""},
+      {"reset", Raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n123", Reply::Then::kReset),
+       KIV_HTTP_ERROR_CODE_FAIL_RECV, ""},
+      {"garbage", Raw("SMTP ready\r\n\r\n", Reply::Then::kClose), KIV_HTTP_ERROR_CODE_FAIL_PARSE_RESPONSE, ""},
+      {"not modified", Raw("HTTP/1.1 304 Not Modified\r\n\r\n"), KIV_HTTP_ERROR_CODE_NOT_MODIFIED, ""},
+      {"server error", Respond(500, "oops"), KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR, "oops"},
+      {"redirect without location", Raw("HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n"),
+       KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR, ""},
+      {"HEAD", Raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n"), 0, "", KIV_HTTP_METHOD_HEAD},
+  };
+  for (const ResponseCase& c : cases) {
+    HttpServer server;
+    server.On("/r", c.reply);
+    Session session(c.method, server.Url("/r"));
+    EXPECT_EQ(session.Run(), c.result) << c.name;
+    if (c.result == 0 || c.result == KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR) EXPECT_EQ(session.Body(), c.body) << c.name;
+    EXPECT_EQ(session.outcome.completions, 1) << c.name;
+  }
+}
+
+TEST_F(HttpClientTest, ChecksTheLengthOfWholeAnswers) {
+  HttpServer server;
+  server.On("/r", Raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n12345678", Reply::Then::kKeepAlive));
+  // The server keeps the connection, so the missing bytes never come: the read times out.
+  Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_TRANSFER_TIMEOUT, 300);
+  EXPECT_EQ(session.Run(), KIV_HTTP_ERROR_CODE_RECV_TIMEOUT);
+}
+
+TEST_F(HttpClientTest, AnswersQueries) {
+  HttpServer server;
+  server.On("/r", Respond(200, "body",
+                          "Content-Type: text/plain\r\nETag: \"x\"\r\nLast-Modified: Sun, 06 Nov 1994 08:49:37 "
+                          "GMT\r\nContent-Range: bytes 1-4/10\r\nSet-Cookie: a=1\r\nSet-Cookie: b=2\r\n"));
+  Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
+  uint32_t status = 0;
+  EXPECT_EQ(kivHTTPQueryInfo(session, KIV_HTTP_INFO_STATUS_CODE, &status),
+            KIV_HTTP_ERROR_CODE_QUERY_INFO_NOT_AVAILABLE);
+  const char* url = "x";
+  EXPECT_EQ(kivHTTPQueryInfo(session, KIV_HTTP_INFO_URL, &url), 0u);
+  EXPECT_EQ(url, nullptr);
+  EXPECT_EQ(kivHTTPQueryInfo(session, 9, &status), KIV_HTTP_ERROR_CODE_INVALID_ARG);
+  EXPECT_EQ(kivHTTPQueryInfo(session, 23, &status), KIV_HTTP_ERROR_CODE_INVALID_ARG);
+  ASSERT_EQ(session.Run(), 0u);
+  EXPECT_EQ(session.Status(), 200u);
+  char buffer[64];
+  int32_t size = sizeof buffer;
+  EXPECT_EQ(kivHTTPQueryInfo(session, KIV_HTTP_INFO_HEADER, "content-type", buffer, &size), 0u);
+  EXPECT_STREQ(buffer, "text/plain");
+  EXPECT_EQ(size, 11);
+  size = sizeof buffer;
+  EXPECT_EQ(kivHTTPQueryInfo(session, KIV_HTTP_INFO_HEADER, "X-None", buffer, &size),
+            KIV_HTTP_ERROR_CODE_QUERY_INFO_NOT_AVAILABLE);
+  EXPECT_EQ(size, 0);
+  size = 0;
+  EXPECT_EQ(kivHTTPQueryInfo(session, KIV_HTTP_INFO_ALL_HEADERS, nullptr, &size), 0u);
+  std::string all(static_cast<size_t>(size), '\0');
+  EXPECT_EQ(kivHTTPQueryInfo(session, KIV_HTTP_INFO_ALL_HEADERS, all.data(), &size), 0u);
+  EXPECT_THAT(all, StartsWith("Connection : keep-alive\r\nContent-Length : 4\r\n"));
+  EXPECT_THAT(all, EndsWith("\r\n\r\n" + std::string(1, '\0')));
+  int64_t modified = 0;
+  kivHTTPQueryInfo(session, KIV_HTTP_INFO_LAST_MODIFIED, &modified);
+  EXPECT_EQ(modified, 784111777);
+  uint64_t start = 0, end = 0, total = 0, length = 0;
+  kivHTTPQueryInfo(session, KIV_HTTP_INFO_CONTENT_RANGE_START, &start);
+  kivHTTPQueryInfo(session, KIV_HTTP_INFO_CONTENT_RANGE_END, &end);
+  kivHTTPQueryInfo(session, KIV_HTTP_INFO_CONTENT_RANGE_TOTAL, &total);
+  kivHTTPQueryInfo(session, KIV_HTTP_INFO_CONTENT_LENGTH, &length);
+  EXPECT_EQ(std::vector<uint64_t>({start, end, total, length}), std::vector<uint64_t>({1, 4, 10, 4}));
+  const char* cookies = nullptr;
+  kivHTTPQueryInfo(session, KIV_HTTP_INFO_SET_COOKIES, &cookies);
+  EXPECT_EQ(std::string(cookies, 8), std::string("a=1\0b=2\0", 8));
+  EXPECT_EQ(cookies[8], 0);
+  const char* etag = nullptr;
+  kivHTTPQueryInfo(session, KIV_HTTP_INFO_ETAG, &etag);
+  EXPECT_STREQ(etag, "\"x\"");
+  EXPECT_EQ(kivHTTPQueryInfo(session, KIV_HTTP_INFO_URL, &url), 0u);
+  EXPECT_EQ(url, server.Url("/r"));
+}
+
+TEST_F(HttpClientTest, FollowsRedirects) {
+  HttpServer server, other;
+  other.On("/end", Respond(200, "there"));
+  server.On("/a", Respond(301, "", "Location: b?x=1\r\n"));
+  server.On("/b", Respond(302, "", "Location: " + other.Url("/end") + "\r\n"));
+  Session session(KIV_HTTP_METHOD_GET, server.Url("/a"));
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_COOKIE, "given=1");
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_HEADER, "Authorization", "%s", "Basic eDp5");
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_HEADER, "X-Kept", "%s", "1");
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_HOST, "first.test");
+  static std::vector<std::string> redirects;
+  redirects.clear();
+  kivHTTPSetOption(
+      session, KIV_HTTP_OPTION_ON_REDIRECT,
+      +[](KivHttpSession*, void*, const char* location, const char*) { redirects.push_back(location); });
+  ASSERT_EQ(session.Run(), 0u);
+  EXPECT_EQ(session.Body(), "there");
+  EXPECT_EQ(redirects, std::vector<std::string>({server.Url("/b?x=1"), other.Url("/end")}));
+  const auto first = server.Requests();
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0].Header("Host"), "first.test");
+  EXPECT_EQ(first[1].Target(), "/b?x=1");
+  EXPECT_EQ(first[1].Header("Host"), "127.0.0.1");
+  EXPECT_EQ(first[1].Header("Cookie"), "given=1");
+  // Another host gets neither the caller's cookie nor its credentials.
+  const ReceivedRequest last = other.Requests().at(0);
+  EXPECT_EQ(last.Header("Cookie"), std::nullopt);
+  EXPECT_EQ(last.Header("Authorization"), std::nullopt);
+  EXPECT_EQ(last.Header("X-Kept"), "1");
+  const char* effective = nullptr;
+  kivHTTPQueryInfo(session, KIV_HTTP_INFO_EFFECTIVE_URL, &effective);
+  EXPECT_EQ(effective, other.Url("/end"));
+}
+
+TEST_F(HttpClientTest, StopsAfterElevenRedirects) {
+  HttpServer server;
+  server.On("/loop", Respond(302, "", "Location: /loop\r\n"));
+  Session session(KIV_HTTP_METHOD_POST, server.Url("/loop"));
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_BODY, "x", 1);
+  EXPECT_EQ(session.Run(), KIV_HTTP_ERROR_CODE_TOO_MANY_REDIRECT);
+  const auto requests = server.Requests();
+  EXPECT_EQ(requests.size(), 12u);
+  EXPECT_THAT(requests, Each(testing::Field(&ReceivedRequest::body, "x")));
+}
+
+TEST_F(HttpClientTest, KeepsConnectionsAliveAndRetriesOnlyUnansweredReuse) {
+  HttpServer server;
+  server.On("/r", Respond(200, "1"));
+  for (int i = 0; i < 3; ++i) {
+    Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
+    ASSERT_EQ(session.Run(), 0u);
+  }
+  EXPECT_EQ(server.ConnectionCount(), 1);
+
+  // A kept connection that the server closed unanswered is tried once more on a new one.
+  HttpServer closing;
+  closing.On("/r", Raw("HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nContent-Length: 1\r\n\r\n1", Reply::Then::kClose));
+  for (int i = 0; i < 2; ++i) {
+    Session session(KIV_HTTP_METHOD_GET, closing.Url("/r"));
+    ASSERT_EQ(session.Run(), 0u);
+  }
+  EXPECT_EQ(closing.ConnectionCount(), 2);
+
+  // One that fails in the middle of its answer is not sent again.
+  HttpServer breaking;
+  breaking.OnEach("/p",
+                  {Respond(200, "1"), Raw("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n12", Reply::Then::kClose)});
+  for (const KivHttpResult expected : {KivHttpResult{0}, KivHttpResult{KIV_HTTP_ERROR_CODE_FAIL_RECV}}) {
+    Session session(KIV_HTTP_METHOD_POST, breaking.Url("/p"));
+    kivHTTPSetOption(session, KIV_HTTP_OPTION_BODY, "data", 4);
+    EXPECT_EQ(session.Run(), expected);
+  }
+  EXPECT_EQ(breaking.Requests().size(), 2u);
+
+  // A pooled connection is never handed to a request that goes elsewhere.
+  HttpServer refused;
+  refused.On("/r", Respond(500));
+  Session failed(KIV_HTTP_METHOD_GET, refused.Url("/r"));
+  EXPECT_EQ(failed.Run(), KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR);
+  Session again(KIV_HTTP_METHOD_GET, refused.Url("/r"));
+  EXPECT_EQ(again.Run(), KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR);
+  EXPECT_EQ(refused.ConnectionCount(), 2);
+}
+
+TEST_F(HttpClientTest, SendsStoredCookies) {
+  HttpServer server;
+  server.On("/set", Respond(200, "", "Set-Cookie: sid=1; path=/\r\n"));
+  server.On("/use", Respond(200));
+  Session set(KIV_HTTP_METHOD_GET, server.Url("/set"));
+  ASSERT_EQ(set.Run(), 0u);
+  Session use(KIV_HTTP_METHOD_GET, server.Url("/use"));
+  kivHTTPSetOption(use, KIV_HTTP_OPTION_COOKIE, "sid=given; x=2");
+  ASSERT_EQ(use.Run(), 0u);
+  Session skip(KIV_HTTP_METHOD_GET, server.Url("/use"));
+  kivHTTPSetOption(skip, KIV_HTTP_OPTION_SKIP_COOKIE_STORE, 1);
+  ASSERT_EQ(skip.Run(), 0u);
+  Session plain(KIV_HTTP_METHOD_GET, server.Url("/use"));
+  ASSERT_EQ(plain.Run(), 0u);
+  const auto requests = server.Requests();
+  EXPECT_EQ(requests[1].Header("Cookie"), "sid=given; x=2");
+  EXPECT_EQ(requests[2].Header("Cookie"), std::nullopt);
+  EXPECT_EQ(requests[3].Header("Cookie"), "sid=1;");
+  for (const std::string& line : Log()) EXPECT_THAT(line, Not(HasSubstr("given"))) << line;
+}
+
+// --- Files -----------------------------------------------------------------------------------------------------------
+
+TEST_F(HttpClientTest, ReplacesATargetOnlyOnSuccess) {
+  TempDir folder;
+  const std::string target = folder.Write("t.txt", "old");
+  HttpServer server;
+  server.On("/good", Respond(200, "new content"));
+  server.On("/bad", Raw("HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\npartial", Reply::Then::kClose));
+  Session bad(KIV_HTTP_METHOD_GET, server.Url("/bad"));
+  kivHTTPSetOption(bad, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+  EXPECT_EQ(bad.Run(), KIV_HTTP_ERROR_CODE_FAIL_RECV);
+  EXPECT_EQ(folder.Read("t.txt"), "old");
+  Session good(KIV_HTTP_METHOD_GET, server.Url("/good"));
+  kivHTTPSetOption(good, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+  kivHTTPSetOption(good, KIV_HTTP_OPTION_MD5, 1);
+  ASSERT_EQ(good.Run(), 0u);
+  EXPECT_EQ(folder.Read("t.txt"), "new content");
+  EXPECT_EQ(good.Body(), "");
+  const char* path = nullptr;
+  kivHTTPQueryInfo(good, KIV_HTTP_INFO_FILE_PATH, &path);
+  EXPECT_EQ(path, target);
+  uint8_t digest[16];
+  kivHTTPQueryInfo(good, KIV_HTTP_INFO_MD5, digest);
+  EXPECT_EQ(digest[0], 0x96);  // 96c15c2b...2ba
+  EXPECT_EQ(digest[15], 0xba);
+  std::vector<std::string> left;
+  for (const char* name : {"t.txt"}) left.push_back(name);
+  // Nothing but the target is left in the folder.
+  uv_fs_t scan;
+  ASSERT_GE(uv_fs_scandir(nullptr, &scan, folder.Path().c_str(), 0, nullptr), 0);
+  uv_dirent_t entry;
+  std::vector<std::string> names;
+  while (uv_fs_scandir_next(&scan, &entry) != UV_EOF) names.push_back(entry.name);
+  uv_fs_req_cleanup(&scan);
+  EXPECT_EQ(names, left);
+}
+
+TEST_F(HttpClientTest, ResumesDownloads) {
+  TempDir folder;
+  const std::string body = Bytes(8192);
+  const std::string target = folder.Write("part.bin", body.substr(0, 4096));
+  HttpServer server;
+  server.On("/206", Respond(206, body.substr(4096), "Content-Range: bytes 4096-8191/8192\r\n"));
+  Session resumed(KIV_HTTP_METHOD_GET, server.Url("/206"));
+  kivHTTPSetOption(resumed, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+  kivHTTPSetOption(resumed, KIV_HTTP_OPTION_RESUME, 1);
+  ASSERT_EQ(resumed.Run(), 0u);
+  EXPECT_EQ(server.Requests().at(0).Header("Range"), "bytes=4096-");
+  EXPECT_EQ(folder.Read("part.bin"), body);
+
+  // A whole answer to a resumed request starts the file again.
+  folder.Write("part.bin", "stale bytes that are longer");
+  server.On("/200", Respond(200, "fresh"));
+  Session whole(KIV_HTTP_METHOD_GET, server.Url("/200"));
+  kivHTTPSetOption(whole, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+  kivHTTPSetOption(whole, KIV_HTTP_OPTION_RESUME, 1);
+  ASSERT_EQ(whole.Run(), 0u);
+  EXPECT_EQ(folder.Read("part.bin"), "fresh");
+
+  // A part that starts elsewhere than asked is refused, and a 404 leaves the partial file alone.
+  server.On("/wrong", Respond(206, "xx", "Content-Range: bytes 0-1/8192\r\n"));
+  for (const char* path : {"/wrong", "/missing"}) {
+    Session failed(KIV_HTTP_METHOD_GET, server.Url(path));
+    kivHTTPSetOption(failed, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+    kivHTTPSetOption(failed, KIV_HTTP_OPTION_RESUME, 1);
+    EXPECT_EQ(failed.Run(), KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR) << path;
+    EXPECT_EQ(folder.Read("part.bin"), "fresh") << path;
+  }
+
+  // 416 removes the partial file and asks again from the start.
+  server.OnEach("/416", {Raw("HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\n\r\n"), Respond(200, "all")});
+  Session again(KIV_HTTP_METHOD_GET, server.Url("/416"));
+  kivHTTPSetOption(again, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+  kivHTTPSetOption(again, KIV_HTTP_OPTION_RESUME, 1);
+  ASSERT_EQ(again.Run(), 0u);
+  const auto requests = server.Requests();
+  EXPECT_EQ(requests[requests.size() - 2].Header("Range"), "bytes=5-");
+  EXPECT_EQ(requests.back().Header("Range"), std::nullopt);
+  EXPECT_EQ(folder.Read("part.bin"), "all");
+}
+
+TEST_F(HttpClientTest, SavesToTheDownloadFolder) {
+  TempDir folder;
+  const std::string downloads = folder.Path("down\\load");
+  ASSERT_EQ(kivHTTPSetDownloadDirectory(downloads.c_str()), 0u);
+  char buffer[512];
+  int32_t size = 3;
+  EXPECT_EQ(kivHTTPGetDownloadDirectory(buffer, &size), KIV_HTTP_ERROR_CODE_FAIL_OTHER);
+  const std::string expected = folder.Path("down/load/");
+  EXPECT_EQ(size, static_cast<int32_t>(expected.size() + 1));
+  size = sizeof buffer;
+  ASSERT_EQ(kivHTTPGetDownloadDirectory(buffer, &size), 0u);
+  EXPECT_EQ(buffer, expected);
+  HttpServer server;
+  server.On("/files/report.pdf", Respond(200, "pdf"));
+  for (int i = 0; i < 2; ++i) {
+    Session session(KIV_HTTP_METHOD_GET, server.Url("/files/report.pdf"));
+    kivHTTPSetOption(session, KIV_HTTP_OPTION_SAVE_TO_FILE, 1);
+    ASSERT_EQ(session.Run(), 0u);
+    const char* path = nullptr;
+    kivHTTPQueryInfo(session, KIV_HTTP_INFO_FILE_PATH, &path);
+    ASSERT_NE(path, nullptr);
+    if (i == 0) {
+      EXPECT_EQ(path, expected + "%2Ffiles%2Freport.pdf");
+    } else {
+      EXPECT_THAT(path, testing::MatchesRegex(".*/%2Ffiles%2Freport_[0-9a-f]{8}_[0-9a-f]{8}\\.pdf"));
+    }
+    EXPECT_EQ(ReadWholeFile(path), "pdf");
+  }
+}
+
+TEST_F(HttpClientTest, HandsTheBodyToItsDataCallback) {
+  struct Seen {
+    std::string data;
+    uint64_t first_offset = UINT64_MAX;
+    int starts = 0;
+  };
+  static Seen seen;
+  seen = {};
+  HttpServer server;
+  server.On("/r", Respond(206, "0123456789", "Content-Range: bytes 100-109/200\r\n"));
+  Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_RANGE, int64_t{100}, int64_t{109});
+  kivHTTPSetOption(
+      session, KIV_HTTP_OPTION_ON_DATA, +[](KivHttpSession*, void*, uint64_t offset, const char* data, int32_t length) {
+        if (seen.first_offset == UINT64_MAX) seen.first_offset = offset;
+        seen.data.append(data, static_cast<size_t>(length));
+      });
+  kivHTTPSetOption(
+      session, KIV_HTTP_OPTION_ON_DOWNLOAD_START,
+      +[](KivHttpSession*, void*, const char*, uint64_t, uint64_t, uint64_t) { ++seen.starts; });
+  ASSERT_EQ(session.Run(), 0u);
+  EXPECT_EQ(seen.data, "0123456789");
+  EXPECT_EQ(seen.first_offset, 100u);
+  EXPECT_EQ(seen.starts, 1);
+  EXPECT_EQ(session.Body(), "");
+}
+
+// --- Proxies ---------------------------------------------------------------------------------------------------------
+
+TEST_F(HttpClientTest, TunnelsThroughAnHttpProxy) {
+  struct Case {
+    const char* user;
+    const char* password;
+    std::string reply;
+    KivHttpResult result;
+    std::optional<std::string> authorization;
+  };
+  const Case cases[] = {
+      {"user", "pass", "HTTP/1.1 200 Connection established\r\n\r\n", 0, "Basic dXNlcjpwYXNz"},
+      {"user", nullptr, "HTTP/1.1 200 OK\r\n\r\n", 0, "Basic dXNlcjo="},
+      {nullptr, nullptr, "HTTP/1.0 200 OK\r\n\r\n", 0, std::nullopt},
+      {"u", "p", "HTTP/1.1 407 Proxy Authentication Required\r\n\r\n", KIV_HTTP_ERROR_CODE_CONNECT_PROXY_SVR_DENY, {}},
+      {nullptr, nullptr, "HTTP/1.1 502 Bad Gateway\r\n\r\n", KIV_HTTP_ERROR_CODE_CONNECT_PROXY_FAIL_CONNECT, {}},
+  };
+  for (const Case& c : cases) {
+    std::mutex mutex;
+    std::string connect_head;
+    std::string tunnelled;
+    TcpServer proxy([&](Peer& peer) {
+      const std::string head = peer.ReadThrough("\r\n\r\n");
+      {
+        std::lock_guard lock(mutex);
+        connect_head = head;
+      }
+      // The reply comes in two pieces.
+      peer.Send(c.reply.substr(0, 5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      peer.Send(c.reply.substr(5));
+      const std::string request = peer.ReadThrough("\r\n\r\n");
+      {
+        std::lock_guard lock(mutex);
+        tunnelled = request;
+      }
+      peer.Send("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nvia it");
+    });
+    const std::string host = "127.0.0.1";
+    const KivHttpProxyInfo info{KIV_HTTP_PROXY_HTTP, host.c_str(), proxy.Port(), c.user, c.password, nullptr};
+    Session session(KIV_HTTP_METHOD_GET, "http://target.test:8080/x", &info);
+    EXPECT_EQ(session.Run(), c.result);
+    std::lock_guard lock(mutex);
+    EXPECT_THAT(connect_head, StartsWith("CONNECT target.test:8080 HTTP/1.1\r\nHost: target.test:8080\r\n"));
+    if (c.result != 0) continue;
+    EXPECT_EQ(session.Body(), "via it");
+    const ReceivedRequest parsed{connect_head};
+    EXPECT_EQ(parsed.Header("Proxy-Authorization"), c.authorization);
+    EXPECT_THAT(tunnelled, StartsWith("GET /x HTTP/1.1\r\nHost: target.test\r\n"));
+  }
+}
+
+TEST_F(HttpClientTest, TunnelsThroughASocks5Proxy) {
+  struct Case {
+    const char* user;
+    std::string target;
+    std::string greeting_reply;
+    std::string connect_reply;
+    KivHttpResult result;
+    std::string expected_request;
+  };
+  const std::string ok4 = std::string("\5\0\0\1\x7f\0\0\1\x1f\x90", 10);
+  const Case cases[] = {
+      {nullptr, "http://10.1.2.3:80/x", std::string("\5\0", 2), ok4, 0, std::string("\5\1\0\1\x0a\1\2\3\0\x50", 10)},
+      {nullptr, "http://name.test:8080/x", std::string("\5\0", 2), ok4, 0,
+       std::string("\5\1\0\3\x09name.test\x1f\x90", 16)},
+      {"user", "http://10.1.2.3:80/x", std::string("\5\2", 2), ok4, 0, std::string("\5\1\0\1\x0a\1\2\3\0\x50", 10)},
+      {nullptr, "http://10.1.2.3:80/x", std::string("\5\xff", 2), ok4, KIV_HTTP_ERROR_CODE_CONNECT_PROXY_SVR_DENY, ""},
+      {nullptr, "http://10.1.2.3:80/x", std::string("\5\0", 2), std::string("\5\0\0\3\1a\0\0", 8),
+       KIV_HTTP_ERROR_CODE_CONNECT_PROXY_SVR_DENY, std::string("\5\1\0\1\x0a\1\2\3\0\x50", 10)},
+      {nullptr, "https://10.1.2.3/x", std::string("\5\0", 2), ok4, KIV_HTTP_ERROR_CODE_NOT_SUPPORT_HTTPS,
+       std::string("\5\1\0\1\x0a\1\2\3\1\xbb", 10)},
+  };
+  for (const Case& c : cases) {
+    std::mutex mutex;
+    std::string greeting, credentials, request;
+    TcpServer proxy([&](Peer& peer) {
+      const std::string hello = peer.Read(3);
+      {
+        std::lock_guard lock(mutex);
+        greeting = hello;
+      }
+      peer.Send(c.greeting_reply.substr(0, 1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      peer.Send(c.greeting_reply.substr(1));
+      if (c.greeting_reply[1] == 2) {
+        const std::string login = peer.Read(1 + 1 + 4 + 1 + 4);
+        std::lock_guard lock(mutex);
+        credentials = login;
+        peer.Send(std::string("\1\0", 2));
+      }
+      const std::string command = peer.Read(c.expected_request.empty() ? 10 : c.expected_request.size());
+      {
+        std::lock_guard lock(mutex);
+        request = command;
+      }
+      peer.Send(c.connect_reply);
+      peer.ReadThrough("\r\n\r\n");
+      peer.Send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nsocks");
+    });
+    const std::string host = "127.0.0.1";
+    const KivHttpProxyInfo info{KIV_HTTP_PROXY_SOCKS5,     host.c_str(), proxy.Port(), c.user,
+                                c.user ? "pass" : nullptr, nullptr};
+    Session session(KIV_HTTP_METHOD_GET, c.target, &info);
+    EXPECT_EQ(session.Run(), c.result) << c.target;
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(greeting, std::string("\5\1") + (c.user ? '\2' : '\0'));
+    if (c.user) EXPECT_EQ(credentials, std::string("\1\4user\4pass", 11));
+    if (!c.expected_request.empty()) EXPECT_EQ(request, c.expected_request);
+    if (c.result == 0) EXPECT_EQ(session.Body(), "socks");
+  }
+}
+
+TEST_F(HttpClientTest, RefusesUnusableProxies) {
+  const KivHttpProxyInfo no_port{KIV_HTTP_PROXY_HTTP, "127.0.0.1", 0, nullptr, nullptr, nullptr};
+  Session session(KIV_HTTP_METHOD_GET, "http://127.0.0.1:1/", &no_port);
+  EXPECT_EQ(session.Run(), KIV_HTTP_ERROR_CODE_INVALID_PROXY);
+  const std::string long_user(256, 'u');
+  const KivHttpProxyInfo socks{KIV_HTTP_PROXY_SOCKS5, "127.0.0.1", 1080, long_user.c_str(), nullptr, nullptr};
+  Session too_long(KIV_HTTP_METHOD_GET, "http://127.0.0.1:1/", &socks);
+  EXPECT_EQ(too_long.Run(), KIV_HTTP_ERROR_CODE_INVALID_PROXY);
+  // A default proxy goes to every session opened without one, unless the session asks for none.
+  HttpServer server;
+  server.On("/r", Respond(200, "direct"));
+  ASSERT_EQ(kivHTTPSetDefaultProxy(&no_port), 0u);
+  Session by_default(KIV_HTTP_METHOD_GET, server.Url("/r"));
+  EXPECT_EQ(by_default.Run(), KIV_HTTP_ERROR_CODE_INVALID_PROXY);
+  Session direct(KIV_HTTP_METHOD_GET, server.Url("/r"));
+  kivHTTPSetOption(direct, KIV_HTTP_OPTION_PROXY, nullptr);
+  EXPECT_EQ(direct.Run(), 0u);
+}
+
+// --- Failures, time-outs and cancelling ------------------------------------------------------------------------------
+
+TEST_F(HttpClientTest, ReportsConnectFailures) {
+  Session refused(KIV_HTTP_METHOD_GET, "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/");
+  EXPECT_EQ(refused.Run(), KIV_HTTP_ERROR_CODE_FAIL_CONNECT);
+  Session https(KIV_HTTP_METHOD_GET, "https://127.0.0.1/");
+  EXPECT_EQ(https.Run(), KIV_HTTP_ERROR_CODE_NOT_SUPPORT_HTTPS);
+  Session method(7, "http://127.0.0.1/");
+  EXPECT_EQ(method.Run(), KIV_HTTP_ERROR_CODE_METHOD_NOT_SUPPORT);
+  Session url(KIV_HTTP_METHOD_GET, "nothing");
+  EXPECT_EQ(url.Run(), KIV_HTTP_ERROR_CODE_INVALID_URL);
+}
+
+TEST_F(HttpClientTest, EndsWaitingSessionsAtOnce) {
+  HttpServer server;
+  server.On("/silent", Silence());
+  Session timed(KIV_HTTP_METHOD_GET, server.Url("/silent"));
+  kivHTTPSetOption(timed, KIV_HTTP_OPTION_SESSION_TIMEOUT, 100);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(timed.Run(), KIV_HTTP_ERROR_CODE_SESSION_TIMEOUT);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+
+  Session cancelled(KIV_HTTP_METHOD_GET, server.Url("/silent"));
+  ASSERT_EQ(kivHTTPSendRequest(cancelled), 0u);
+  ASSERT_TRUE(server.WaitForRequests(2));
+  EXPECT_EQ(kivHTTPCancelRequest(cancelled), 0u);
+  EXPECT_EQ(cancelled.outcome.Wait(), KIV_HTTP_ERROR_CODE_CANCEL);
+
+  Session slow(KIV_HTTP_METHOD_GET, server.Url("/silent"));
+  kivHTTPSetOption(slow, KIV_HTTP_OPTION_TRANSFER_TIMEOUT, 200);
+  EXPECT_EQ(slow.Run(), KIV_HTTP_ERROR_CODE_RECV_TIMEOUT);
+}
+
+TEST_F(HttpClientTest, ClosesFromInsideTheCompletionCallback) {
+  HttpServer server;
+  server.On("/r", Respond(200, "x"));
+  struct Done {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool closed = false;
+  } done;
+  KivHttpSession* session = kivHTTPOpen(KIV_HTTP_METHOD_GET, server.Url("/r").c_str(), nullptr, &done,
+                                        [](KivHttpSession* s, void* user, KivHttpResult) {
+                                          uint32_t status = 0;
+                                          kivHTTPQueryInfo(s, KIV_HTTP_INFO_STATUS_CODE, &status);
+                                          EXPECT_EQ(status, 200u);
+                                          EXPECT_EQ(kivHTTPClose(s), 0u);
+                                          auto* d = static_cast<Done*>(user);
+                                          std::lock_guard lock(d->mutex);
+                                          d->closed = true;
+                                          d->changed.notify_all();
+                                        });
+  ASSERT_EQ(kivHTTPSendRequest(session), 0u);
+  std::unique_lock lock(done.mutex);
+  EXPECT_TRUE(done.changed.wait_for(lock, std::chrono::seconds(30), [&] { return done.closed; }));
+}
+
+// The limit is read when the client starts, and then once a second.
+void RestartWithLimit(uint32_t limit) {
+  kivHTTPShutdown();
+  kivHTTPSetConfig(KIV_HTTP_CONFIG_MAX_RUNNING, limit);
+  ASSERT_EQ(kivHTTPStartup(), 0u);
+}
+
+TEST_F(HttpClientTest, ShutdownCompletesEverySession) {
+  RestartWithLimit(3);
+  HttpServer server;
+  server.On("/silent", Silence());
+  std::vector<std::unique_ptr<Session>> sessions;
+  for (int i = 0; i < 5; ++i) {
+    sessions.push_back(std::make_unique<Session>(KIV_HTTP_METHOD_GET, server.Url("/silent")));
+    ASSERT_EQ(kivHTTPSendRequest(*sessions.back()), 0u);
+  }
+  ASSERT_TRUE(server.WaitForRequests(3));
+  ASSERT_EQ(kivHTTPStartup(), 0u);  // Counted only: the next shutdown stops nothing.
+  kivHTTPShutdown();
+  kivHTTPShutdown();
+  for (auto& session : sessions) {
+    EXPECT_EQ(session->outcome.completions, 1);
+    EXPECT_EQ(session->outcome.result, KIV_HTTP_ERROR_CODE_CANCEL);
+  }
+  EXPECT_EQ(server.Requests().size(), 3u);
+  Session late(KIV_HTTP_METHOD_GET, server.Url("/silent"));
+  EXPECT_EQ(kivHTTPSendRequest(late), KIV_HTTP_ERROR_CODE_FAIL_START_ASYNC);
+  EXPECT_EQ(kivHTTPSetDownloadDirectory("x"), KIV_HTTP_ERROR_CODE_NOT_INITIALIZED);
+  sessions.clear();
+  kivHTTPSetConfig(KIV_HTTP_CONFIG_MAX_RUNNING, 0);
+  ASSERT_EQ(kivHTTPStartup(), 0u);
+}
+
+TEST_F(HttpClientTest, StartsTheNewestFirstWithinTheLimit) {
+  RestartWithLimit(3);
+  for (const bool at_tail : {false, true}) {
+    HttpServer server;
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    server.On("/r", [&](const ReceivedRequest&) {
+      std::unique_lock lock(mutex);
+      released.wait(lock, [&] { return release; });
+      return Respond(200);
+    });
+    std::vector<std::unique_ptr<Session>> sessions;
+    for (int i = 0; i < 6; ++i) {
+      sessions.push_back(std::make_unique<Session>(KIV_HTTP_METHOD_GET, server.Url("/r?n=" + std::to_string(i))));
+      kivHTTPSetOption(*sessions.back(), KIV_HTTP_OPTION_QUEUE_AT_TAIL, at_tail ? 1 : 0);
+      kivHTTPSetOption(*sessions.back(), KIV_HTTP_OPTION_NO_POOL, 1);
+    }
+    for (auto& session : sessions) ASSERT_EQ(kivHTTPSendRequest(*session), 0u);
+    ASSERT_TRUE(server.WaitForRequests(3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::vector<std::string> first;
+    for (const ReceivedRequest& request : server.Requests()) first.push_back(request.Target());
+    {
+      std::lock_guard lock(mutex);
+      release = true;
+    }
+    released.notify_all();
+    for (auto& session : sessions) EXPECT_EQ(session->outcome.Wait(), 0u);
+    std::sort(first.begin(), first.end());
+    if (at_tail)
+      EXPECT_EQ(first, std::vector<std::string>({"/r?n=0", "/r?n=1", "/r?n=2"}));
+    else
+      EXPECT_EQ(first, std::vector<std::string>({"/r?n=3", "/r?n=4", "/r?n=5"}));
+  }
+  kivHTTPSetConfig(KIV_HTTP_CONFIG_MAX_RUNNING, 0);
+}
+
+TEST_F(HttpClientTest, ChecksItsArguments) {
+  EXPECT_EQ(kivHTTPOpen(KIV_HTTP_METHOD_GET, "http://x/", nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(kivHTTPSetOption(nullptr, KIV_HTTP_OPTION_ACCEPT, "x"), KIV_HTTP_ERROR_CODE_INVALID_ARG);
+  EXPECT_EQ(kivHTTPSendRequest(nullptr), KIV_HTTP_ERROR_CODE_INVALID_ARG);
+  EXPECT_EQ(kivHTTPCancelRequest(nullptr), KIV_HTTP_ERROR_CODE_INVALID_ARG);
+  EXPECT_EQ(kivHTTPClose(nullptr), KIV_HTTP_ERROR_CODE_INVALID_ARG);
+  EXPECT_EQ(kivHTTPQueryInfo(nullptr, 1, nullptr), KIV_HTTP_ERROR_CODE_INVALID_ARG);
+  EXPECT_EQ(kivHTTPSetConfig(3, 1), -1);
+  Session session(KIV_HTTP_METHOD_GET, "http://127.0.0.1/");
+  EXPECT_EQ(kivHTTPSetOption(session, 905, nullptr), KIV_HTTP_ERROR_CODE_INVALID_ARG);
+  EXPECT_EQ(kivHTTPSetOption(session, 999, 0), KIV_HTTP_ERROR_CODE_INVALID_ARG);
+  EXPECT_EQ(kivHTTPSetOption(session, KIV_HTTP_OPTION_COOKIE, ""), KIV_HTTP_ERROR_CODE_INVALID_ARG);
+  EXPECT_EQ(kivHTTPSetOption(session, KIV_HTTP_OPTION_BODY, "x", -1), KIV_HTTP_ERROR_CODE_INVALID_ARG);
+  EXPECT_EQ(kivHTTPSetOption(session, KIV_HTTP_OPTION_HEADER, "", "%s", "x"), KIV_HTTP_ERROR_CODE_INVALID_ARG);
+  EXPECT_EQ(kivHTTPSetOption(session, KIV_HTTP_OPTION_PRIORITY, 500), 0u);
+  EXPECT_THAT(Log(), Contains(HasSubstr("assert fail")));
+  char buffer[8];
+  int32_t size = sizeof buffer;
+  EXPECT_EQ(kivHTTPGetDownloadDirectory(buffer, &size), 0u);
+  EXPECT_EQ(size, 1);
+  EXPECT_STREQ(buffer, "");
+  EXPECT_EQ(kivHTTPGetDownloadDirectory(nullptr, &size), KIV_HTTP_ERROR_CODE_FAIL_OTHER);
+}
+
+TEST_F(HttpClientTest, MasksSecretsInItsLog) {
+  HttpServer server;
+  server.On("/r", Respond(200));
+  std::string url = server.Url("/r");
+  url.insert(url.find("//") + 2, "me:topsecret@");
+  Session session(KIV_HTTP_METHOD_GET, url);
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_COOKIE, "token=hidden1");
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_HEADER, "Authorization", "Bearer %s", "hidden2");
+  ASSERT_EQ(session.Run(), 0u);
+  EXPECT_EQ(server.Requests().at(0).Header("Authorization"), "Bearer hidden2");
+  const auto lines = Log();
+  EXPECT_THAT(lines, Contains(HasSubstr("req header")));
+  for (const std::string& line : lines) {
+    EXPECT_THAT(line, Not(HasSubstr("topsecret")));
+    EXPECT_THAT(line, Not(HasSubstr("hidden")));
+  }
+}
+
+}  // namespace
+}  // namespace Kiv::Testing
