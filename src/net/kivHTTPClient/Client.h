@@ -413,6 +413,8 @@ struct KivHttpSession {
   std::atomic<bool> timed_out{false};
   Kiv::Http::Timer session_timer;
   int32_t effective_priority = KIV_HTTP_PRIORITY_NORMAL;
+  /// The answer's Content-Length as the loop thread last saw it, while workers may be filling the response.
+  uint64_t announced_length = 0;
   uint64_t ticks[10] = {};
 
   // The task manager's hold on the session.

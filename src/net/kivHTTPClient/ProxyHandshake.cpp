@@ -103,7 +103,7 @@ void ProxyHandshake::ReadMore() {
           result = KIV_HTTP_ERROR_CODE_CONNECT_PROXY_FAIL_RECV;
         }
         if (result != 0) {
-          Finish(proxy_.type == KIV_HTTP_PROXY_HTTP ? KIV_HTTP_ERROR_CODE_CONNECT_PROXY_FAIL_RECV : result);
+          Finish(proxy_.type == KIV_HTTP_PROXY_HTTP ? uint32_t{KIV_HTTP_ERROR_CODE_CONNECT_PROXY_FAIL_RECV} : result);
           return;
         }
         if (count == 0) {

@@ -609,7 +609,7 @@ void KivHttpSession::Send() {
                 KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_open_upload_file, cancel, id=%d", static_cast<int>(id));
                 CheckCancel();
               } else if (status < 0 || job_result_ != 0) {
-                const uint32_t error = status < 0 ? KIV_HTTP_ERROR_CODE_FAIL_QUEUE_WORK : job_result_;
+                const uint32_t error = status < 0 ? uint32_t{KIV_HTTP_ERROR_CODE_FAIL_QUEUE_WORK} : job_result_;
                 KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_after_work_init_upload_data, failed, id=%u, result=%d, status=%d.",
                              id, static_cast<int>(error), status);
                 Complete(error);
@@ -641,7 +641,7 @@ uint32_t KivHttpSession::BuildUpload() {
   if (!BuildHeader(upload, header)) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_work_init_upload_data, _build_request_header failed, id=%d, method=%d",
                  static_cast<int>(id), request.method);
-    return job_result_ ? job_result_ : KIV_HTTP_ERROR_CODE_INVALID_REQUEST_HEADER;
+    return job_result_ ? job_result_ : uint32_t{KIV_HTTP_ERROR_CODE_INVALID_REQUEST_HEADER};
   }
   return 0;
 }
@@ -909,6 +909,7 @@ void KivHttpSession::OnSendResult(uint32_t error) {
 
 void KivHttpSession::StartReceive() {
   response = std::make_unique<Response>();
+  announced_length = 0;
   ReadMore();
 }
 
@@ -1132,6 +1133,7 @@ uint32_t KivHttpSession::InitDownloadTarget() {
 
 void KivHttpSession::AfterParse(int status) {
   Response& r = *response;
+  announced_length = r.content_length;
   if (status < 0) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_after_work_parse_response, id=%u, error=%d", id, status);
     FinishResponse(KIV_HTTP_ERROR_CODE_FAIL_PARSE_RESPONSE);
@@ -1155,7 +1157,8 @@ void KivHttpSession::FinishCheck() {
   const bool head_done = r.parse_state >= 2;
   // A compressed body is complete only where its stream ends.
   const auto decoded = [&r] {
-    return r.encoding != 0 && r.wire_bytes > 0 && !r.inflater.ended ? KIV_HTTP_ERROR_CODE_FAIL_PARSE_RESPONSE : 0u;
+    return r.encoding != 0 && r.wire_bytes > 0 && !r.inflater.ended ? uint32_t{KIV_HTTP_ERROR_CODE_FAIL_PARSE_RESPONSE}
+                                                                    : 0u;
   };
   if (effective_method == KIV_HTTP_METHOD_HEAD && head_done) {
     r.wire_bytes = 0;
@@ -1233,7 +1236,7 @@ void KivHttpSession::FinishResponse(uint32_t result) {
     fs_pending_ = false;
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_rename_response_file, uv_fs_unlink fail, id=%d, ret=%d", static_cast<int>(id),
                  started);
-    OnReceiveResult(result == 0 ? KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE : result);
+    OnReceiveResult(result == 0 ? uint32_t{KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE} : result);
   }
 }
 

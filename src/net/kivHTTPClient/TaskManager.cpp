@@ -110,7 +110,7 @@ void TaskManager::Tick() {
       session->effective_priority = std::max<int32_t>(priority, KIV_HTTP_PRIORITY_NORMAL);
     } else if (priority >= KIV_HTTP_PRIORITY_HIGH) {
       any_normal = true;
-    } else if (!session->response || session->response->content_length <= 2000000) {
+    } else if (session->announced_length <= 2000000) {
       session->effective_priority = KIV_HTTP_PRIORITY_NORMAL;
       any_normal = true;
     } else {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include "kiv/http.h"
@@ -365,7 +366,9 @@ TEST_F(HttpClientTest, ReadsResponsesOfEveryShape) {
     server.On("/r", c.reply);
     Session session(c.method, server.Url("/r"));
     EXPECT_EQ(session.Run(), c.result) << c.name;
-    if (c.result == 0 || c.result == KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR) EXPECT_EQ(session.Body(), c.body) << c.name;
+    if (c.result == 0 || c.result == KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR) {
+      EXPECT_EQ(session.Body(), c.body) << c.name;
+    }
     EXPECT_EQ(session.outcome.completions, 1) << c.name;
   }
 }
@@ -673,6 +676,54 @@ TEST_F(HttpClientTest, HandsTheBodyToItsDataCallback) {
   EXPECT_EQ(session.Body(), "");
 }
 
+TEST_F(HttpClientTest, SurvivesAnAnswerCutAtAnyByte) {
+  const std::string plain = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nContent-Type: text/plain\r\n\r\n0123456789";
+  const std::string gzip_body = Compress("compressed body text", 31);
+  std::string framed_text = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n";
+  char size[16];
+  std::snprintf(size, sizeof size, "%zx\r\n", gzip_body.size());
+  framed_text += size + gzip_body + "\r\n0\r\n\r\n";
+  const std::string& framed = framed_text;
+  TempDir folder;
+  const std::string target = folder.Write("target.txt", "old");
+  for (const std::string* answer : {&plain, &framed}) {
+    HttpServer server;
+    server.On("/cut", [answer](const ReceivedRequest& request) {
+      const std::string target = request.Target();
+      const size_t at = std::stoul(target.substr(target.find("k=") + 2));
+      const bool reset = target.find("reset") != std::string::npos;
+      return Reply{answer->substr(0, at), reset ? Reply::Then::kReset : Reply::Then::kClose};
+    });
+    for (size_t at = 0; at <= answer->size(); ++at) {
+      for (const bool reset : {false, true}) {
+        const std::string url = server.Url("/cut?k=" + std::to_string(at) + (reset ? "&reset" : ""));
+        Session session(KIV_HTTP_METHOD_GET, url);
+        kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+        const KivHttpResult result = session.Run();
+        EXPECT_EQ(session.outcome.completions, 1) << url;
+        if (at == answer->size()) {
+          // Whether a reset loses what was sent before it is up to the system.
+          if (!reset) {
+            EXPECT_EQ(result, 0u) << url;
+          }
+          folder.Write("target.txt", "old");
+          continue;
+        }
+        EXPECT_THAT(result, testing::AnyOf(KIV_HTTP_ERROR_CODE_FAIL_RECV, KIV_HTTP_ERROR_CODE_FAIL_PARSE_RESPONSE))
+            << url;
+        EXPECT_EQ(folder.Read("target.txt"), "old") << url;
+      }
+    }
+    uv_fs_t scan;
+    ASSERT_GE(uv_fs_scandir(nullptr, &scan, folder.Path().c_str(), 0, nullptr), 0);
+    uv_dirent_t entry;
+    std::vector<std::string> names;
+    while (uv_fs_scandir_next(&scan, &entry) != UV_EOF) names.push_back(entry.name);
+    uv_fs_req_cleanup(&scan);
+    EXPECT_EQ(names, std::vector<std::string>({"target.txt"}));
+  }
+}
+
 // --- Proxies ---------------------------------------------------------------------------------------------------------
 
 TEST_F(HttpClientTest, TunnelsThroughAnHttpProxy) {
@@ -780,9 +831,15 @@ TEST_F(HttpClientTest, TunnelsThroughASocks5Proxy) {
     EXPECT_EQ(session.Run(), c.result) << c.target;
     std::lock_guard lock(mutex);
     EXPECT_EQ(greeting, std::string("\5\1") + (c.user ? '\2' : '\0'));
-    if (c.user) EXPECT_EQ(credentials, std::string("\1\4user\4pass", 11));
-    if (!c.expected_request.empty()) EXPECT_EQ(request, c.expected_request);
-    if (c.result == 0) EXPECT_EQ(session.Body(), "socks");
+    if (c.user) {
+      EXPECT_EQ(credentials, std::string("\1\4user\4pass", 11));
+    }
+    if (!c.expected_request.empty()) {
+      EXPECT_EQ(request, c.expected_request);
+    }
+    if (c.result == 0) {
+      EXPECT_EQ(session.Body(), "socks");
+    }
   }
 }
 
@@ -925,12 +982,54 @@ TEST_F(HttpClientTest, StartsTheNewestFirstWithinTheLimit) {
     released.notify_all();
     for (auto& session : sessions) EXPECT_EQ(session->outcome.Wait(), 0u);
     std::sort(first.begin(), first.end());
-    if (at_tail)
-      EXPECT_EQ(first, std::vector<std::string>({"/r?n=0", "/r?n=1", "/r?n=2"}));
-    else
-      EXPECT_EQ(first, std::vector<std::string>({"/r?n=3", "/r?n=4", "/r?n=5"}));
+    const std::vector<std::string> expected = at_tail ? std::vector<std::string>({"/r?n=0", "/r?n=1", "/r?n=2"})
+                                                      : std::vector<std::string>({"/r?n=3", "/r?n=4", "/r?n=5"});
+    EXPECT_EQ(first, expected);
   }
   kivHTTPSetConfig(KIV_HTTP_CONFIG_MAX_RUNNING, 0);
+}
+
+TEST_F(HttpClientTest, StressCancelsClosesAndShutsDownFromManyThreads) {
+  HttpServer server;
+  server.On("/fast", Respond(200, "fast"));
+  server.On("/slow", Reply{Respond(200, Bytes(300)).bytes, Reply::Then::kKeepAlive, true});
+  server.On("/silent", Silence());
+  std::mt19937 random(12345);
+  for (int round = 0; round < 4; ++round) {
+    constexpr int kThreads = 4, kEach = 12;
+    std::vector<std::unique_ptr<Outcome>> outcomes(kThreads * kEach);
+    for (auto& outcome : outcomes) outcome = std::make_unique<Outcome>();
+    std::vector<std::thread> threads;
+    std::atomic<int> sent = 0;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t, seed = random()] {
+        std::mt19937 mine(seed);
+        const char* paths[] = {"/fast", "/slow", "/silent"};
+        for (int i = 0; i < kEach; ++i) {
+          Outcome* outcome = outcomes[t * kEach + i].get();
+          KivHttpSession* session =
+              kivHTTPOpen(KIV_HTTP_METHOD_GET, server.Url(paths[mine() % 3]).c_str(), nullptr, outcome, OnComplete);
+          if (kivHTTPSendRequest(session) == 0) ++sent;
+          std::this_thread::sleep_for(std::chrono::microseconds(mine() % 3000));
+          if (mine() % 2) kivHTTPCancelRequest(session);
+          std::this_thread::sleep_for(std::chrono::microseconds(mine() % 3000));
+          kivHTTPClose(session);
+        }
+      });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 20));
+    kivHTTPShutdown();
+    for (auto& thread : threads) thread.join();
+    ASSERT_EQ(kivHTTPStartup(), 0u);
+    // Every session that was accepted has completed exactly once, and none more often.
+    int completed = 0;
+    for (auto& outcome : outcomes) {
+      std::lock_guard lock(outcome->mutex);
+      EXPECT_LE(outcome->completions, 1);
+      completed += outcome->completions;
+    }
+    EXPECT_EQ(completed, sent.load());
+  }
 }
 
 TEST_F(HttpClientTest, ChecksItsArguments) {
