@@ -22,103 +22,103 @@ std::string FormatText(const char* format, va_list arguments) {
   return std::string(buffer.View());
 }
 
-KivHttpResult SetOption(KivHttpSession* session, int32_t option, va_list arguments) {
+KivHttpResult SetOption(KivHttpSession* session, int32_t option, va_list* list) {
   Request& r = session->request;
   switch (option) {
     case KIV_HTTP_OPTION_REDIRECT_BODY:
-      r.redirect_body = va_arg(arguments, int) != 0;
+      r.redirect_body = va_arg(*list, int) != 0;
       break;
     case KIV_HTTP_OPTION_SPARE_VALUE:
-      r.spare = va_arg(arguments, uint32_t);
+      r.spare = va_arg(*list, uint32_t);
       break;
     case KIV_HTTP_OPTION_CONNECT_TIMEOUT:
-      r.connect_timeout = va_arg(arguments, int32_t);
+      r.connect_timeout = va_arg(*list, int32_t);
       break;
     case KIV_HTTP_OPTION_TRANSFER_TIMEOUT:
-      r.transfer_timeout = va_arg(arguments, int32_t);
+      r.transfer_timeout = va_arg(*list, int32_t);
       break;
     case KIV_HTTP_OPTION_SESSION_TIMEOUT:
-      r.session_timeout = va_arg(arguments, int32_t);
+      r.session_timeout = va_arg(*list, int32_t);
       break;
     case KIV_HTTP_OPTION_TARGET_FILE:
-      r.target_file = Text(va_arg(arguments, const char*));
+      r.target_file = Text(va_arg(*list, const char*));
       r.save_to_file = !r.target_file.empty();
       break;
     case KIV_HTTP_OPTION_SAVE_TO_FILE:
       r.target_file.clear();
-      r.save_to_file = va_arg(arguments, int) != 0;
+      r.save_to_file = va_arg(*list, int) != 0;
       break;
     case KIV_HTTP_OPTION_RANGE:
-      r.range_start = va_arg(arguments, int64_t);
-      r.range_end = va_arg(arguments, int64_t);
+      r.range_start = va_arg(*list, int64_t);
+      r.range_end = va_arg(*list, int64_t);
       break;
     case KIV_HTTP_OPTION_IF_MODIFIED_SINCE:
-      r.if_modified_since = va_arg(arguments, int64_t);
+      r.if_modified_since = va_arg(*list, int64_t);
       break;
     case KIV_HTTP_OPTION_IF_NONE_MATCH:
-      r.if_none_match = Text(va_arg(arguments, const char*));
+      r.if_none_match = Text(va_arg(*list, const char*));
       break;
     case KIV_HTTP_OPTION_COOKIE: {
-      const char* cookie = va_arg(arguments, const char*);
+      const char* cookie = va_arg(*list, const char*);
       if (!cookie || !*cookie) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
       r.cookie = cookie;
       break;
     }
     case KIV_HTTP_OPTION_ACCEPT: {
-      const char* accept = va_arg(arguments, const char*);
+      const char* accept = va_arg(*list, const char*);
       r.accept = accept ? std::optional<std::string>(accept) : std::nullopt;
       break;
     }
     case KIV_HTTP_OPTION_USER_AGENT:
-      r.user_agent = Text(va_arg(arguments, const char*));
+      r.user_agent = Text(va_arg(*list, const char*));
       break;
     case KIV_HTTP_OPTION_CONNECTION: {
-      const int32_t mode = va_arg(arguments, int32_t);
+      const int32_t mode = va_arg(*list, int32_t);
       r.connection_mode = mode == 1 || mode == 2 ? mode : 0;
       break;
     }
     case KIV_HTTP_OPTION_SKIP_COOKIE_STORE:
-      r.skip_cookie_store = va_arg(arguments, int) != 0;
+      r.skip_cookie_store = va_arg(*list, int) != 0;
       break;
     case KIV_HTTP_OPTION_IDENTITY_ENCODING:
-      r.identity_encoding = va_arg(arguments, int) != 0;
+      r.identity_encoding = va_arg(*list, int) != 0;
       break;
     case KIV_HTTP_OPTION_RESUME:
-      r.resume = va_arg(arguments, int) != 0;
+      r.resume = va_arg(*list, int) != 0;
       break;
     case KIV_HTTP_OPTION_MD5:
-      r.md5 = va_arg(arguments, int) != 0;
+      r.md5 = va_arg(*list, int) != 0;
       break;
     case KIV_HTTP_OPTION_BODY_FOR_ANY_STATUS:
-      r.body_for_any_status = va_arg(arguments, int) != 0;
+      r.body_for_any_status = va_arg(*list, int) != 0;
       break;
     case KIV_HTTP_OPTION_SPARE_TEXT:
-      r.spare_text = Text(va_arg(arguments, const char*));
+      r.spare_text = Text(va_arg(*list, const char*));
       break;
     case KIV_HTTP_OPTION_HOST:
-      r.host = Text(va_arg(arguments, const char*));
+      r.host = Text(va_arg(*list, const char*));
       break;
     case KIV_HTTP_OPTION_CACHE_CONTROL:
-      r.cache_control = Text(va_arg(arguments, const char*));
+      r.cache_control = Text(va_arg(*list, const char*));
       break;
     case KIV_HTTP_OPTION_HEADER: {
-      const char* name = va_arg(arguments, const char*);
+      const char* name = va_arg(*list, const char*);
       if (!name || !*name) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
-      const char* format = va_arg(arguments, const char*);
-      r.headers.emplace_back(name, FormatText(format, arguments));
+      const char* format = va_arg(*list, const char*);
+      r.headers.emplace_back(name, FormatText(format, *list));
       break;
     }
     case KIV_HTTP_OPTION_FORM_FIELD: {
-      const char* name = va_arg(arguments, const char*);
+      const char* name = va_arg(*list, const char*);
       if (!name || !*name) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
-      const char* format = va_arg(arguments, const char*);
-      r.form.push_back({.name = name, .value = FormatText(format, arguments)});
+      const char* format = va_arg(*list, const char*);
+      r.form.push_back({.name = name, .value = FormatText(format, *list)});
       break;
     }
     case KIV_HTTP_OPTION_FORM_FILE: {
-      const char* name = va_arg(arguments, const char*);
-      const char* path = va_arg(arguments, const char*);
-      const char* file_name = va_arg(arguments, const char*);
+      const char* name = va_arg(*list, const char*);
+      const char* path = va_arg(*list, const char*);
+      const char* file_name = va_arg(*list, const char*);
       if (!name || !*name) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
       r.form.push_back({.name = name,
                         .file_path = Text(path),
@@ -126,20 +126,20 @@ KivHttpResult SetOption(KivHttpSession* session, int32_t option, va_list argumen
       break;
     }
     case KIV_HTTP_OPTION_BODY: {
-      const char* data = va_arg(arguments, const char*);
-      const int32_t length = va_arg(arguments, int32_t);
+      const char* data = va_arg(*list, const char*);
+      const int32_t length = va_arg(*list, int32_t);
       if (length < 0) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
       r.body = data && length > 0 ? std::string(data, static_cast<size_t>(length)) : std::string();
       break;
     }
     case KIV_HTTP_OPTION_UPLOAD_FILE:
-      r.upload_file = Text(va_arg(arguments, const char*));
+      r.upload_file = Text(va_arg(*list, const char*));
       break;
     case KIV_HTTP_OPTION_FORM_DATA: {
-      const char* name = va_arg(arguments, const char*);
-      const char* data = va_arg(arguments, const char*);
-      const int32_t length = va_arg(arguments, int32_t);
-      const char* file_name = va_arg(arguments, const char*);
+      const char* name = va_arg(*list, const char*);
+      const char* data = va_arg(*list, const char*);
+      const int32_t length = va_arg(*list, int32_t);
+      const char* file_name = va_arg(*list, const char*);
       if (!name || !*name) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
       r.form.push_back({.name = name,
                         .data = data && length > 0 ? std::string(data, static_cast<size_t>(length)) : std::string(),
@@ -147,7 +147,7 @@ KivHttpResult SetOption(KivHttpSession* session, int32_t option, va_list argumen
       break;
     }
     case KIV_HTTP_OPTION_PRIORITY: {
-      const int32_t priority = va_arg(arguments, int32_t);
+      const int32_t priority = va_arg(*list, int32_t);
       if (priority != KIV_HTTP_PRIORITY_LOW && priority != KIV_HTTP_PRIORITY_NORMAL &&
           priority != KIV_HTTP_PRIORITY_HIGH) {
         KIV_HTTP_ASSERT(false);
@@ -158,39 +158,39 @@ KivHttpResult SetOption(KivHttpSession* session, int32_t option, va_list argumen
       break;
     }
     case KIV_HTTP_OPTION_NO_POOL:
-      r.no_pool = va_arg(arguments, int) != 0;
+      r.no_pool = va_arg(*list, int) != 0;
       break;
     case KIV_HTTP_OPTION_PROXY:
-      r.proxy = CopyProxy(va_arg(arguments, const KivHttpProxyInfo*));
+      r.proxy = CopyProxy(va_arg(*list, const KivHttpProxyInfo*));
       break;
     case KIV_HTTP_OPTION_QUEUE_AT_TAIL:
-      r.queue_at_tail = va_arg(arguments, int) != 0;
+      r.queue_at_tail = va_arg(*list, int) != 0;
       break;
     case KIV_HTTP_OPTION_KEEP_ALIVE:
-      r.keep_alive_force = va_arg(arguments, int) != 0;
-      r.keep_alive_idle = va_arg(arguments, int32_t);
-      r.keep_alive_max = va_arg(arguments, int32_t);
+      r.keep_alive_force = va_arg(*list, int) != 0;
+      r.keep_alive_idle = va_arg(*list, int32_t);
+      r.keep_alive_max = va_arg(*list, int32_t);
       break;
     case KIV_HTTP_OPTION_ON_CONNECTING:
-      session->on_connecting = va_arg(arguments, KivHttpConnectingCallback);
+      session->on_connecting = va_arg(*list, KivHttpConnectingCallback);
       break;
     case KIV_HTTP_OPTION_ON_CONNECTED:
-      session->on_connected = va_arg(arguments, KivHttpConnectedCallback);
+      session->on_connected = va_arg(*list, KivHttpConnectedCallback);
       break;
     case KIV_HTTP_OPTION_ON_DOWNLOAD_START:
-      session->on_download_start = va_arg(arguments, KivHttpDownloadStartCallback);
+      session->on_download_start = va_arg(*list, KivHttpDownloadStartCallback);
       break;
     case KIV_HTTP_OPTION_ON_REDIRECT:
-      session->on_redirect = va_arg(arguments, KivHttpRedirectCallback);
+      session->on_redirect = va_arg(*list, KivHttpRedirectCallback);
       break;
     case KIV_HTTP_OPTION_ON_DATA:
-      session->on_data = va_arg(arguments, KivHttpDataCallback);
+      session->on_data = va_arg(*list, KivHttpDataCallback);
       break;
     case KIV_HTTP_OPTION_ON_COMPLETE:
-      session->on_complete = va_arg(arguments, KivHttpCompleteCallback);
+      session->on_complete = va_arg(*list, KivHttpCompleteCallback);
       break;
     case KIV_HTTP_OPTION_ON_UPLOAD_PROGRESS:
-      session->on_upload_progress = va_arg(arguments, KivHttpUploadProgressCallback);
+      session->on_upload_progress = va_arg(*list, KivHttpUploadProgressCallback);
       break;
     default:
       return KIV_HTTP_ERROR_CODE_INVALID_ARG;
@@ -199,8 +199,8 @@ KivHttpResult SetOption(KivHttpSession* session, int32_t option, va_list argumen
 }
 
 template <class T>
-void Put(va_list arguments, T value) {
-  if (T* out = va_arg(arguments, T*)) *out = value;
+void Put(va_list* list, T value) {
+  if (T* out = va_arg(*list, T*)) *out = value;
 }
 
 // Copies `text` with its NUL when it fits; answers the size needed either way.
@@ -211,29 +211,29 @@ void CopyOut(const std::string& text, char* buffer, int32_t* size) {
   *size = needed;
 }
 
-KivHttpResult QueryInfo(KivHttpSession* session, int32_t id, va_list arguments) {
+KivHttpResult QueryInfo(KivHttpSession* session, int32_t id, va_list* list) {
   const Response* r = session->response.get();
   switch (id) {
     case KIV_HTTP_INFO_RANGE_START:
-      Put<int64_t>(arguments, r ? session->request.range_start : 0);
+      Put<int64_t>(list, r ? session->request.range_start : 0);
       return 0;
     case KIV_HTTP_INFO_RANGE_END:
-      Put<int64_t>(arguments, r ? session->request.range_end : 0);
+      Put<int64_t>(list, r ? session->request.range_end : 0);
       return 0;
     case KIV_HTTP_INFO_URL:
-      Put<const char*>(arguments, r ? session->request.url.c_str() : nullptr);
+      Put<const char*>(list, r ? session->request.url.c_str() : nullptr);
       return 0;
     case KIV_HTTP_INFO_EFFECTIVE_URL:
-      Put<const char*>(arguments, r ? session->current_url.c_str() : nullptr);
+      Put<const char*>(list, r ? session->current_url.c_str() : nullptr);
       return 0;
     default:
       break;
   }
   if (id < 1 || id > 22 || id == 9) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
   if (id == KIV_HTTP_INFO_ALL_HEADERS || id == KIV_HTTP_INFO_HEADER) {
-    const char* name = id == KIV_HTTP_INFO_HEADER ? va_arg(arguments, const char*) : nullptr;
-    char* buffer = va_arg(arguments, char*);
-    int32_t* size = va_arg(arguments, int32_t*);
+    const char* name = id == KIV_HTTP_INFO_HEADER ? va_arg(*list, const char*) : nullptr;
+    char* buffer = va_arg(*list, char*);
+    int32_t* size = va_arg(*list, int32_t*);
     if (buffer) buffer[0] = 0;
     if (!size || (id == KIV_HTTP_INFO_HEADER && (!name || !*name))) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
     if (!r) return KIV_HTTP_ERROR_CODE_QUERY_INFO_NOT_AVAILABLE;
@@ -256,51 +256,51 @@ KivHttpResult QueryInfo(KivHttpSession* session, int32_t id, va_list arguments) 
   const auto text = [](const std::string& value) { return value.empty() ? nullptr : value.c_str(); };
   switch (id) {
     case KIV_HTTP_INFO_STATUS_CODE:
-      Put<uint32_t>(arguments, r->status);
+      Put<uint32_t>(list, r->status);
       break;
     case KIV_HTTP_INFO_REASON:
-      Put<const char*>(arguments, r->reason.c_str());
+      Put<const char*>(list, r->reason.c_str());
       break;
     case KIV_HTTP_INFO_BODY: {
-      Put<const char*>(arguments, r->body.data ? r->body.data : "");
-      Put<int32_t>(arguments, r->body.length);
+      Put<const char*>(list, r->body.data ? r->body.data : "");
+      Put<int32_t>(list, r->body.length);
       break;
     }
     case KIV_HTTP_INFO_FILE_PATH:
-      Put<const char*>(arguments, text(r->final_path));
+      Put<const char*>(list, text(r->final_path));
       break;
     case KIV_HTTP_INFO_RESERVED:
-      Put<uint64_t>(arguments, r->reserved);
+      Put<uint64_t>(list, r->reserved);
       break;
     case KIV_HTTP_INFO_SET_COOKIES:
-      Put<const char*>(arguments, r->set_cookies.c_str());
+      Put<const char*>(list, r->set_cookies.c_str());
       break;
     case KIV_HTTP_INFO_CONTENT_LENGTH:
-      Put<uint64_t>(arguments, r->content_length);
+      Put<uint64_t>(list, r->content_length);
       break;
     case KIV_HTTP_INFO_CONTENT_RANGE_START:
-      Put<uint64_t>(arguments, r->range_start);
+      Put<uint64_t>(list, r->range_start);
       break;
     case KIV_HTTP_INFO_CONTENT_RANGE_END:
-      Put<uint64_t>(arguments, r->range_end);
+      Put<uint64_t>(list, r->range_end);
       break;
     case KIV_HTTP_INFO_CONTENT_RANGE_TOTAL:
-      Put<uint64_t>(arguments, r->range_total);
+      Put<uint64_t>(list, r->range_total);
       break;
     case KIV_HTTP_INFO_LAST_MODIFIED:
-      Put<int64_t>(arguments, r->last_modified);
+      Put<int64_t>(list, r->last_modified);
       break;
     case KIV_HTTP_INFO_ETAG:
-      Put<const char*>(arguments, text(r->etag));
+      Put<const char*>(list, text(r->etag));
       break;
     case KIV_HTTP_INFO_DECODED_SIZE:
-      Put<uint64_t>(arguments, r->decoded_bytes);
+      Put<uint64_t>(list, r->decoded_bytes);
       break;
     case KIV_HTTP_INFO_CONTENT_ENCODING:
-      Put<uint32_t>(arguments, r->encoding);
+      Put<uint32_t>(list, r->encoding);
       break;
     case KIV_HTTP_INFO_MD5:
-      if (auto* digest = va_arg(arguments, uint8_t*)) std::memcpy(digest, r->digest, 16);
+      if (auto* digest = va_arg(*list, uint8_t*)) std::memcpy(digest, r->digest, 16);
       break;
     default:
       return KIV_HTTP_ERROR_CODE_INVALID_ARG;
@@ -414,7 +414,7 @@ KIV_API KivHttpResult kivHTTPSetOption(KivHttpSession* session, int32_t option, 
   if (!session || session->sent) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
   va_list arguments;
   va_start(arguments, option);
-  const KivHttpResult result = SetOption(session, option, arguments);
+  const KivHttpResult result = SetOption(session, option, &arguments);
   va_end(arguments);
   return result;
 }
@@ -423,7 +423,7 @@ KIV_API KivHttpResult kivHTTPQueryInfo(KivHttpSession* session, int32_t id, ...)
   if (!session) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
   va_list arguments;
   va_start(arguments, id);
-  const KivHttpResult result = QueryInfo(session, id, arguments);
+  const KivHttpResult result = QueryInfo(session, id, &arguments);
   va_end(arguments);
   return result;
 }

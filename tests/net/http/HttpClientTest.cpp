@@ -643,7 +643,15 @@ TEST_F(HttpClientTest, SavesToTheDownloadFolder) {
     if (i == 0) {
       EXPECT_EQ(path, expected + "%2Ffiles%2Freport.pdf");
     } else {
-      EXPECT_THAT(path, testing::MatchesRegex(".*/%2Ffiles%2Freport_[0-9a-f]{8}_[0-9a-f]{8}\\.pdf"));
+      // The free name has two numbers of eight hexadecimal digits before the extension.
+      const std::string name = path;
+      const std::string stem = expected + "%2Ffiles%2Freport_";
+      ASSERT_THAT(name, StartsWith(stem));
+      ASSERT_THAT(name, EndsWith(".pdf"));
+      const std::string numbers = name.substr(stem.size(), name.size() - stem.size() - 4);
+      ASSERT_EQ(numbers.size(), 17u) << name;
+      EXPECT_EQ(numbers[8], '_');
+      EXPECT_EQ(numbers.find_first_not_of("0123456789abcdef_"), std::string::npos) << name;
     }
     EXPECT_EQ(ReadWholeFile(path), "pdf");
   }
@@ -952,34 +960,58 @@ TEST_F(HttpClientTest, ShutdownCompletesEverySession) {
   ASSERT_EQ(kivHTTPStartup(), 0u);
 }
 
+/// Holds the answers of a path back until it is opened.
+class Gate {
+ public:
+  HttpServer::Handler Handler() {
+    return [this](const ReceivedRequest&) {
+      std::unique_lock lock(mutex_);
+      opened_.wait(lock, [this] { return open_; });
+      return Respond(200);
+    };
+  }
+  void Open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
 TEST_F(HttpClientTest, StartsTheNewestFirstWithinTheLimit) {
   RestartWithLimit(3);
   for (const bool at_tail : {false, true}) {
     HttpServer server;
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
-    server.On("/r", [&](const ReceivedRequest&) {
-      std::unique_lock lock(mutex);
-      released.wait(lock, [&] { return release; });
-      return Respond(200);
-    });
+    Gate holding, numbered;
+    server.On("/hold", holding.Handler());
+    server.On("/r", numbered.Handler());
     std::vector<std::unique_ptr<Session>> sessions;
-    for (int i = 0; i < 6; ++i) {
-      sessions.push_back(std::make_unique<Session>(KIV_HTTP_METHOD_GET, server.Url("/r?n=" + std::to_string(i))));
+    const auto send = [&](const std::string& path) {
+      sessions.push_back(std::make_unique<Session>(KIV_HTTP_METHOD_GET, server.Url(path)));
       kivHTTPSetOption(*sessions.back(), KIV_HTTP_OPTION_QUEUE_AT_TAIL, at_tail ? 1 : 0);
       kivHTTPSetOption(*sessions.back(), KIV_HTTP_OPTION_NO_POOL, 1);
-    }
-    for (auto& session : sessions) ASSERT_EQ(kivHTTPSendRequest(*session), 0u);
+      ASSERT_EQ(kivHTTPSendRequest(*sessions.back()), 0u);
+    };
+    // Three sessions fill the running list, so the six after them wait in the queue.
+    for (int i = 0; i < 3; ++i) send("/hold");
     ASSERT_TRUE(server.WaitForRequests(3));
+    for (int i = 0; i < 6; ++i) send("/r?n=" + std::to_string(i));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(server.Requests().size(), 3u);
+    holding.Open();
+    ASSERT_TRUE(server.WaitForRequests(6));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::vector<std::string> first;
-    for (const ReceivedRequest& request : server.Requests()) first.push_back(request.Target());
-    {
-      std::lock_guard lock(mutex);
-      release = true;
+    for (const ReceivedRequest& request : server.Requests()) {
+      if (request.Target() != "/hold") first.push_back(request.Target());
     }
-    released.notify_all();
+    numbered.Open();
     for (auto& session : sessions) EXPECT_EQ(session->outcome.Wait(), 0u);
     std::sort(first.begin(), first.end());
     const std::vector<std::string> expected = at_tail ? std::vector<std::string>({"/r?n=0", "/r?n=1", "/r?n=2"})
