@@ -25,7 +25,7 @@ struct Context {
   std::deque<std::function<void()>> queue;
   /// Loop thread only.
   std::vector<std::function<void()>> deferred;
-  bool stopping = false;
+  std::atomic<bool> stopping = false;
   bool draining_done = false;
   int live_sessions = 0;
   std::unique_ptr<ClientModules> modules;

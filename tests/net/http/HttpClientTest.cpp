@@ -355,6 +355,9 @@ TEST_F(HttpClientTest, ReadsResponsesOfEveryShape) {
       {"reset", Raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n123", Reply::Then::kReset),
        KIV_HTTP_ERROR_CODE_FAIL_RECV, ""},
       {"garbage", Raw("SMTP ready\r\n\r\n", Reply::Then::kClose), KIV_HTTP_ERROR_CODE_FAIL_PARSE_RESPONSE, ""},
+      // A length that no buffer could hold is not reserved up front.
+      {"huge length", Raw("HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\nabc", Reply::Then::kClose),
+       KIV_HTTP_ERROR_CODE_FAIL_RECV, ""},
       {"not modified", Raw("HTTP/1.1 304 Not Modified\r\n\r\n"), KIV_HTTP_ERROR_CODE_NOT_MODIFIED, ""},
       {"server error", Respond(500, "oops"), KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR, "oops"},
       {"redirect without location", Raw("HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n"),
