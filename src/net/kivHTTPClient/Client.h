@@ -534,6 +534,8 @@ std::shared_ptr<OptionStore> Options();
 
 /// The sessions that exist, by id, so that a late signal finds out whether its session is still there. Any thread.
 void RegisterSession(KivHttpSession* session);
+/// Frees a session when no loop runs, once the last loop has let go of its queue.
+void DeleteWithoutLoop(KivHttpSession* session);
 void UnregisterSession(KivHttpSession* session);
 KivHttpSession* FindSession(uint32_t id);
 

@@ -469,7 +469,7 @@ KIV_API KivHttpResult kivHTTPClose(KivHttpSession* session) {
         if (KivHttpSession* closed = FindSession(id)) closed->RequestClose();
       })) {
     // Without a loop nothing can still be under way for this session.
-    delete session;
+    DeleteWithoutLoop(session);
   }
   return KIV_HTTP_ERROR_CODE_OK;
 }

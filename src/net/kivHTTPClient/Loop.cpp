@@ -26,6 +26,8 @@ struct Context {
   /// Loop thread only.
   std::vector<std::function<void()>> deferred;
   std::atomic<bool> stopping = false;
+  /// Set on the loop thread when the stop flow begins; `stopping` comes earlier, from another thread.
+  bool stop_begun = false;
   bool draining_done = false;
   int live_sessions = 0;
   std::unique_ptr<ClientModules> modules;
@@ -38,6 +40,9 @@ struct Context {
 // The context pointer, which other threads read under the global lock.
 std::shared_mutex global_lock;
 Context* context = nullptr;
+
+// Held while the loop thread runs the last entries of its queue, after which no loop touches a session.
+std::mutex final_drain_mutex;
 
 std::mutex registry_mutex;
 std::unordered_map<uint32_t, KivHttpSession*> registry;
@@ -64,7 +69,7 @@ void RunDeferred(uv_async_t* handle) {
 void FinishStopping(Context* ctx);
 
 void CheckStopped(Context* ctx) {
-  if (!ctx->stopping || ctx->draining_done || ctx->live_sessions > 0) return;
+  if (!ctx->stop_begun || ctx->draining_done || ctx->live_sessions > 0) return;
   ctx->draining_done = true;
   async_run([ctx] { FinishStopping(ctx); });
 }
@@ -72,11 +77,14 @@ void CheckStopped(Context* ctx) {
 void FinishStopping(Context* ctx) {
   KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_stop_task_mgr_callback");
   {
-    std::unique_lock lock(global_lock);
-    context = nullptr;
+    std::lock_guard drain(final_drain_mutex);
+    {
+      std::unique_lock lock(global_lock);
+      context = nullptr;
+    }
+    // Closes that were posted before the context went still free their sessions.
+    for (auto& function : TakeQueue(ctx)) function();
   }
-  // Closes that were posted before the context went still free their sessions.
-  for (auto& function : TakeQueue(ctx)) function();
   KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_uninit_flow_finish, we will stop the loop now");
   ctx->modules->pool.Clear();
   uv_close(reinterpret_cast<uv_handle_t*>(&ctx->queue_signal), nullptr);
@@ -89,6 +97,7 @@ void OnStop(uv_async_t* handle) {
   if (!KIV_HTTP_ASSERT(handle == &ctx->stop)) return;
   uv_close(reinterpret_cast<uv_handle_t*>(&ctx->stop), nullptr);
   KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "uninit_flow_start");
+  ctx->stop_begun = true;
   // What was posted before the stop began still counts: sends join the queue and are cancelled with it.
   DrainQueue(&ctx->queue_signal);
   ctx->stopped_task_manager = std::move(ctx->task_manager);
@@ -231,6 +240,11 @@ std::shared_ptr<OptionStore> Options() {
 TaskManager* DefaultTaskManager() {
   Context* ctx = LoopContext();
   return ctx ? ctx->task_manager.get() : nullptr;
+}
+
+void DeleteWithoutLoop(KivHttpSession* session) {
+  std::lock_guard drain(final_drain_mutex);
+  delete session;
 }
 
 void RegisterSession(KivHttpSession* session) {
