@@ -825,8 +825,9 @@ void KivHttpSession::SendPieces() {
     Piece& piece = u.pieces[u.index];
     if (piece.file < 0 && u.offset < piece.bytes.size()) {
       // The head goes in one write, everything else in chunks.
-      const size_t length = u.index == 0 ? piece.bytes.size() : std::min(kChunk, piece.bytes.size() - u.offset);
-      const char* data = piece.bytes.data() + u.offset;
+      const size_t length = u.index == 0 ? piece.bytes.size()
+                                         : std::min<size_t>(kChunk, piece.bytes.size() - static_cast<size_t>(u.offset));
+      const char* data = piece.bytes.data() + static_cast<size_t>(u.offset);
       u.offset += length;
       SendData(data, length);
       return;
