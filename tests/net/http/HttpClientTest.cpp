@@ -520,6 +520,36 @@ TEST_F(HttpClientTest, KeepsConnectionsAliveAndRetriesOnlyUnansweredReuse) {
   EXPECT_EQ(refused.ConnectionCount(), 2);
 }
 
+TEST_F(HttpClientTest, PoolsConnectionsAsTheSessionAsks) {
+  struct Case {
+    const char* name;
+    int32_t force, idle, requests;
+    std::string reply_headers;
+    int connections;
+  };
+  const Case cases[] = {
+      // Two requests in all per connection: the third one connects again.
+      {"maximum reuse", 0, 0, 2, "", 2},
+      // An idle time of 1 ms has passed before the next request.
+      {"idle time", 0, 1, 0, "", 3},
+      // Without keep-alive from the server a connection is pooled only when forced.
+      {"forced", 1, 0, 0, "Connection: close-ish\r\n", 1},
+  };
+  for (const Case& c : cases) {
+    HttpServer server;
+    Reply reply = Respond(200, "x", c.reply_headers);
+    if (!c.reply_headers.empty()) reply.bytes.replace(reply.bytes.find("Connection: keep-alive\r\n"), 24, "");
+    server.On("/r", reply);
+    for (int i = 0; i < 3; ++i) {
+      Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
+      kivHTTPSetOption(session, KIV_HTTP_OPTION_KEEP_ALIVE, c.force, c.idle, c.requests);
+      ASSERT_EQ(session.Run(), 0u) << c.name;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(server.ConnectionCount(), c.connections) << c.name;
+  }
+}
+
 TEST_F(HttpClientTest, SendsStoredCookies) {
   HttpServer server;
   server.On("/set", Respond(200, "", "Set-Cookie: sid=1; path=/\r\n"));
