@@ -930,6 +930,38 @@ TEST_F(HttpClientTest, StartsTheNewestFirstWithinTheLimit) {
   kivHTTPSetConfig(KIV_HTTP_CONFIG_MAX_RUNNING, 0);
 }
 
+TEST_F(HttpClientTest, LetsHighPriorityAndUploadsPastAFullList) {
+  RestartWithLimit(3);
+  HttpServer server;
+  Gate gate;
+  server.On("/hold", gate.Handler());
+  std::vector<std::unique_ptr<Session>> sessions;
+  const auto send = [&](int32_t method, int32_t priority) {
+    sessions.push_back(std::make_unique<Session>(method, server.Url("/hold")));
+    kivHTTPSetOption(*sessions.back(), KIV_HTTP_OPTION_PRIORITY, priority);
+    kivHTTPSetOption(*sessions.back(), KIV_HTTP_OPTION_NO_POOL, 1);
+    if (method == KIV_HTTP_METHOD_POST) kivHTTPSetOption(*sessions.back(), KIV_HTTP_OPTION_BODY, "x", 1);
+    ASSERT_EQ(kivHTTPSendRequest(*sessions.back()), 0u);
+  };
+  for (int i = 0; i < 3; ++i) send(KIV_HTTP_METHOD_GET, KIV_HTTP_PRIORITY_NORMAL);
+  ASSERT_TRUE(server.WaitForRequests(3));
+  send(KIV_HTTP_METHOD_GET, KIV_HTTP_PRIORITY_LOW);
+  send(KIV_HTTP_METHOD_GET, KIV_HTTP_PRIORITY_HIGH);
+  send(KIV_HTTP_METHOD_POST, KIV_HTTP_PRIORITY_NORMAL);
+  // The high one and the upload start; the low one waits for room.
+  ASSERT_TRUE(server.WaitForRequests(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(server.Requests().size(), 5u);
+  const auto started = server.Requests();
+  EXPECT_EQ(std::count_if(started.begin(), started.end(),
+                          [](const ReceivedRequest& request) { return request.Method() == "POST"; }),
+            1);
+  gate.Open();
+  for (auto& session : sessions) EXPECT_EQ(session->outcome.Wait(), 0u);
+  EXPECT_EQ(server.Requests().size(), 6u);
+  kivHTTPSetConfig(KIV_HTTP_CONFIG_MAX_RUNNING, 0);
+}
+
 TEST_F(HttpClientTest, StressCancelsClosesAndShutsDownFromManyThreads) {
   HttpServer server;
   server.On("/fast", Respond(200, "fast"));
