@@ -114,6 +114,9 @@ class Stream {
   bool IsOpen() const { return static_cast<bool>(tcp_); }
   UvHandle<uv_tcp_t> Release();
 
+  /// The session that uses the stream, for the log.
+  uint32_t log_id = 0;
+
  private:
   struct WriteRequest {
     uv_write_t request;

@@ -114,7 +114,7 @@ uint32_t Stream::Write(std::string bytes, int32_t timeout, WriteDone done) {
   }
   write_done_ = std::move(done);
   timer_.Start(static_cast<uint64_t>(timeout), [this] {
-    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_uv_write_timeout, id=%u", 0u);
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_uv_write_timeout, id=%u", log_id);
     tcp_.reset();
     if (WriteDone done = std::move(write_done_)) done(KIV_HTTP_ERROR_CODE_SEND_TIMEOUT);
   });
@@ -128,7 +128,7 @@ void Stream::OnWritten(uv_write_t* request, int status) {
   self->timer_.Stop();
   WriteDone done = std::move(self->write_done_);
   if (status < 0) {
-    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_send_result, failed, id=%u, status=%d", 0u, status);
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_send_result, failed, id=%u, status=%d", self->log_id, status);
     if (done) done(KIV_HTTP_ERROR_CODE_FAIL_SEND);
     return;
   }
@@ -150,7 +150,7 @@ uint32_t Stream::Read(char* buffer, size_t capacity, int32_t timeout, ReadDone d
   }
   read_done_ = std::move(done);
   timer_.Start(static_cast<uint64_t>(timeout), [this] {
-    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_response_timeout, timeout, id=%u", 0u);
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_response_timeout, timeout, id=%u", log_id);
     FinishRead(KIV_HTTP_ERROR_CODE_RECV_TIMEOUT, 0);
   });
   return 0;
@@ -174,11 +174,12 @@ void Stream::OnRead(uv_stream_t* stream, ssize_t count, const uv_buf_t*) {
     Modules().stats.AddReceived(static_cast<uint64_t>(count));
     self->FinishRead(0, static_cast<size_t>(count));
   } else if (count == UV_EOF) {
-    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_recv_response, remote close the connection, id=%u, read=%d", 0u,
+    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_recv_response, remote close the connection, id=%u, read=%d", self->log_id,
                  static_cast<int>(count));
     self->FinishRead(0, 0);
   } else {
-    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_response, failed, id=%u, read=%d", 0u, static_cast<int>(count));
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_response, failed, id=%u, read=%d", self->log_id,
+                 static_cast<int>(count));
     self->FinishRead(KIV_HTTP_ERROR_CODE_FAIL_RECV, 0);
   }
 }

@@ -570,6 +570,7 @@ void KivHttpSession::OnConnectResult(uint32_t error) {
     return;
   }
   KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_http_connect_result, connect success. id=%u, time=%u ms.", id, took);
+  if (connection->stream) connection->stream->log_id = id;
   if (!on_connected) {
     Send();
     return;
