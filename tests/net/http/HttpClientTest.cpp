@@ -564,6 +564,18 @@ TEST_F(HttpClientTest, SavesToTheDownloadFolder) {
     }
     EXPECT_EQ(ReadWholeFile(path), "pdf");
   }
+  // A folder that cannot be made leaves none; and a new start of the client forgets the folder.
+  folder.Write("file", "x");
+  EXPECT_EQ(kivHTTPSetDownloadDirectory(folder.Path("file/sub").c_str()), KIV_HTTP_ERROR_CODE_FAIL_CREATE_DIRECTORY);
+  size = sizeof buffer;
+  ASSERT_EQ(kivHTTPGetDownloadDirectory(buffer, &size), 0u);
+  EXPECT_STREQ(buffer, "");
+  ASSERT_EQ(kivHTTPSetDownloadDirectory(downloads.c_str()), 0u);
+  kivHTTPShutdown();
+  ASSERT_EQ(kivHTTPStartup(), 0u);
+  size = sizeof buffer;
+  ASSERT_EQ(kivHTTPGetDownloadDirectory(buffer, &size), 0u);
+  EXPECT_EQ(size, 1);
 }
 
 TEST_F(HttpClientTest, HandsTheBodyToItsDataCallback) {
