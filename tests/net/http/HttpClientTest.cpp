@@ -804,6 +804,16 @@ TEST_F(HttpClientTest, ReportsConnectFailures) {
   EXPECT_EQ(url.Run(), KIV_HTTP_ERROR_CODE_INVALID_URL);
 }
 
+TEST_F(HttpClientTest, ResolvesNamesAndConnectsOverTheFamilyThatAnswers) {
+  HttpServer server;
+  server.On("/r", Respond(200, "by name"));
+  // The server listens on IPv4 alone, so an IPv6 attempt fails while the IPv4 one succeeds.
+  Session session(KIV_HTTP_METHOD_GET, "http://localhost:" + std::to_string(server.Port()) + "/r");
+  ASSERT_EQ(session.Run(), 0u);
+  EXPECT_EQ(session.Body(), "by name");
+  EXPECT_EQ(server.Requests().at(0).Header("Host"), "localhost");
+}
+
 TEST_F(HttpClientTest, EndsWaitingSessionsAtOnce) {
   HttpServer server;
   server.On("/silent", Silence());
