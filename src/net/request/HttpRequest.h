@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,72 +10,125 @@
 #include "foundation/KivData.h"
 #include "foundation/Object.h"
 #include "net/request/HttpRequestOptions.h"
+#include "net/request/HttpTaskMgr.h"
 
 namespace Kiv {
 
-class HttpTask;
-
-/// Makes one HTTP request at a time and keeps its answer until the next. A GET goes through the HTTP cache, and its
-/// body ends up in a file under "cache:"; the answer to a POST stays in memory. UI thread only.
+/// One HTTP exchange at a time, and its answer until the next. UI thread only.
 ///
-/// Starting another request, Abort and destruction all end the one before, which is then never reported.
-class HttpRequest : public KivObject {
+/// A request that is started with `async` is reported once through `completed`, also when it could not be started,
+/// and never before the starting call has returned. Starting another request, Reset and destruction all end the one
+/// before, which is then never reported. A direct request (without `async`) is never reported, and its answer shows
+/// once it has really arrived.
+class HttpBase : public KivObject, public IHttpTaskMgrCallback {
  public:
-  static constexpr const char* kTypeName = "HttpRequest";
+  /// What a body is taken for.
+  enum ContentClass { kOther = 0, kPlainText = 1, kXml = 2, kJson = 3 };
 
-  HttpRequest();
-  ~HttpRequest() override;
+  ~HttpBase() override;
 
-  /// Raised once for each request that was started with `async`, also when it could not be sent, and never before the
-  /// starting call has returned. A listener may do anything with this object.
+  /// A listener may do anything with this object, including starting its next request.
   Event<> completed;
 
-  /// These apply to the next request only. An empty name or cookie is ignored.
-  void SetHeader(std::string_view name, std::string_view value);
-  void SetCookie(std::string_view cookie);
+  /// These apply to the next request only. An empty name or cookie is ignored; setting a header again replaces it.
+  void SetHeader(const char* name, const char* value);
+  void SetCookie(const char* text);
   void SetTimeout(int32_t milliseconds);
 
-  /// None of these waits, and none starts anything for an empty URL. Without `async` the request is a direct one:
-  /// nobody is told when it ends, it shares no download, and its answer is not added to the cache.
-  void Get(std::string_view url, bool async);
-  /// Like Get, except that an empty URL also leaves the request before it alone.
-  void Send(std::string_view url, bool async);
-  /// Sends `value` as JSON text.
-  void Post(std::string_view url, const KivData& value, bool async);
-  /// A direct POST needs a body, and fails without one.
-  void PostText(std::string_view url, std::string_view text, bool async);
-
   /// Forgets the URL and the answer, and cancels the download unless another request shares it.
-  void Abort();
+  void Reset();
+  /// The same, but keeps the URL.
+  void AbortTask();
 
-  /// The URL as it was given.
-  const std::string& GetUrl() const { return url_; }
-
-  /// Until the request has ended, all of these are false, 0, empty or null. "Not modified" is a success.
+  bool IsCompleted() const;
+  bool IsNotModified() const;
+  /// Completed with an answer, and "not modified" counts.
   bool IsSuccess() const;
-  /// 200 for an answer from the cache.
+  /// 200 for an answer from the cache; 0 until there is an answer.
   uint32_t GetStatusCode() const;
-  /// An answer from the cache has no headers.
-  std::string GetHeader(std::string_view name) const;
-  /// The "cache:" path of the file that holds the body of a successful GET.
-  std::string GetCachePath() const;
-  /// The body of a successful request: parsed if its media type is JSON or XML, and a string otherwise. `type` stands
-  /// in for the answer's own media type when it is plain text, JSON or XML.
-  KivData GetData(std::string_view type = {}) const;
+  /// Empty until completed, and for an answer from the cache.
+  std::string GetHeader(const char* name) const;
+  const std::string& GetUrl() const { return url_; }
+  /// The body that stayed in memory, of a successful request.
+  bool GetBody(const char*& data, int32_t& length) const;
 
- private:
-  /// Ends the request before and takes the new URL. False when there is nothing to start.
-  bool Restart(std::string_view url);
-  void Follow(RefPtr<HttpTask> task, bool async);
-  void OnTaskComplete(HttpTask* task);
-  bool HasEnded() const;
+  /// The body as a value: parsed if it is JSON or XML and a string otherwise. `type` is a media type that stands in
+  /// for the answer's own when it names plain text, JSON or XML.
+  virtual KivData GetData(std::string_view type) const = 0;
+
+  static ContentClass ClassifyContentType(std::string_view type);
+
+ protected:
+  explicit HttpBase(const char* type_name) : KivObject(type_name) {}
+
+  void StartTask(const char* url, const char* body, int32_t length, const char* path, bool async);
+  KivData ToData(std::string_view type, const char* body, int64_t length) const;
+  /// The result of a completed request, which for a direct one is known only once it has ended.
+  std::optional<uint32_t> GetResult() const;
+  /// The cache path that the task manager gave: that of the cache entry, if one answered or was revalidated.
+  std::string GetTaskCachePath() const;
+  const IHttpClientStub* GetStub() const;
+  bool IsDirect() const { return task_ && task_->direct; }
+
+  virtual void OnReset() {}
+  virtual void OnComplete();
 
   std::string url_;
-  HttpRequestOptions options_;
-  RefPtr<HttpTask> task_;
-  bool awaits_task_ = false;  // The answer stays hidden until the task has told this request about it.
-  bool report_due_ = false;
-  bool reporting_ = false;
+
+ private:
+  enum Flags : uint32_t { kTaskStarted = 1, kCompleted = 2 };
+
+  struct TaskRecord {
+    uint32_t listener_id = 0;
+    uint32_t result = kHttpOtherFailure;
+    uint32_t flags = 0;
+    std::shared_ptr<IHttpClientStub> stub;
+    std::string cache_path;
+    uint32_t serial = 0;  ///< Which start this is, so that a late report of an earlier one is known.
+    bool direct = false;
+  };
+
+  void OnTaskComplete(const HttpTaskEvent& event) override;
+  void ReportFailedStart(uint32_t serial);
+
+  std::unique_ptr<TaskRecord> task_;
+  std::unique_ptr<HttpRequestOptions> options_;
+  uint32_t last_serial_ = 0;
+  bool in_callback_ = false;
+};
+
+/// A request whose GETs download into files of their own under "cache:", named "hc_" and a number, so that the
+/// HTTP cache can keep them. Images and scripts make their requests with it.
+class HttpRequest final : public HttpBase {
+ public:
+  // No kTypeName, so that nothing casts a script's "HttpRequest", which is an HttpRequestObj, to this.
+  HttpRequest() : HttpBase("HttpRequest") {}
+
+  /// Reset, then a GET of `url`. An empty URL starts nothing.
+  void Get(const char* url, bool async);
+  /// The same GET, which also leaves everything alone for an empty URL.
+  void Send(const char* url, bool async);
+  /// Sends `value` as JSON text.
+  void Post(const char* url, const KivData& value, bool async);
+  /// A null text is empty. A direct POST without a body becomes a GET, which fails at once.
+  void PostText(const char* url, const char* text, bool async);
+
+  /// The "cache:" path of the file with the body of a successful GET; empty otherwise.
+  std::string GetCachePath() const;
+  /// The same, as a path of the file system.
+  std::string GetLocalCachePath() const;
+
+  KivData GetData(std::string_view type) const override;
+
+ private:
+  static std::string MakeCachePath();
+
+  void OnReset() override { cache_path_.reset(); }
+  void OnComplete() override;
+  /// Where the body of a successful request ended up.
+  std::string FindCachePath() const;
+
+  std::optional<std::string> cache_path_;
 };
 
 }  // namespace Kiv

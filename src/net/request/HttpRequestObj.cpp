@@ -1,0 +1,60 @@
+#include "net/request/HttpRequestObj.h"
+
+#include "script/LuaCaller.h"
+
+namespace Kiv {
+
+HttpRequestObj::HttpRequestObj() : KivObject(kTypeName), request_(MakeRef<HttpRequest>()) {
+  request_->completed.Connect<&HttpRequestObj::OnRequestComplete>(this);
+}
+
+HttpRequestObj::~HttpRequestObj() {
+  HttpEventListener::GetInstance().RemoveAll(this);
+  request_->completed.Disconnect<&HttpRequestObj::OnRequestComplete>(this);
+  request_->Reset();
+}
+
+void HttpRequestObj::AttachEvent(std::string_view name, const LuaRef& function) {
+  HttpEventListener::GetInstance().AttachEvent(this, name, function);
+}
+
+void HttpRequestObj::DetachEvent(std::string_view name) { HttpEventListener::GetInstance().DetachEvent(this, name); }
+
+void HttpRequestObj::OnRequestComplete() { HttpEventListener::GetInstance().Fire(this, "OnComplete"); }
+
+HttpEventListener& HttpEventListener::GetInstance() {
+  static HttpEventListener instance;
+  return instance;
+}
+
+void HttpEventListener::AttachEvent(const HttpRequestObj* owner, std::string_view name, const LuaRef& function) {
+  if (!owner || name.empty()) return;
+  events_[owner].push_back(std::make_shared<const Event>(Event{owner, std::string(name), function}));
+}
+
+void HttpEventListener::DetachEvent(const HttpRequestObj* owner, std::string_view name) {
+  if (name.empty()) return;
+  const auto found = events_.find(owner);
+  if (found == events_.end()) return;
+  std::erase_if(found->second, [&](const auto& event) { return event->name == name; });
+  if (found->second.empty()) events_.erase(found);
+}
+
+void HttpEventListener::RemoveAll(const HttpRequestObj* owner) { events_.erase(owner); }
+
+void HttpEventListener::Fire(HttpRequestObj* owner, std::string_view name) {
+  if (!owner || name.empty()) return;
+  const auto found = events_.find(owner);
+  if (found == events_.end()) return;
+  std::vector<std::shared_ptr<const Event>> due;
+  for (const auto& event : found->second) {
+    if (event->name == name) due.push_back(event);
+  }
+  // A listener may drop the owner; it is pushed to the others as long as one of them runs.
+  const RefPtr<HttpRequestObj> held(owner);
+  for (const auto& event : due) {
+    if (event->function) LuaCaller(event->function).Call(owner);
+  }
+}
+
+}  // namespace Kiv

@@ -1,0 +1,196 @@
+#include "net/request/HttpClient.h"
+
+#include "net/request/Fixture.h"
+#include "platform/File.h"
+
+namespace Kiv {
+namespace {
+
+using Testing::Respond;
+using Testing::RunUntil;
+using Testing::Silence;
+
+/// Remembers what the client reported, and whether that came inside a call that the test made.
+struct Recorder {
+  void OnComplete(HttpClient* client, uint32_t result) {
+    results.push_back(result);
+    inside_call |= calling;
+    last_client = client;
+  }
+
+  const RefPtr<CKivHttpClientSink<Recorder>> sink = RefPtr<CKivHttpClientSink<Recorder>>::Adopt(
+      new CKivHttpClientSink<Recorder>(this, {.on_complete = &Recorder::OnComplete}));
+  std::vector<uint32_t> results;
+  bool calling = false;
+  bool inside_call = false;
+  HttpClient* last_client = nullptr;
+};
+
+class HttpClientTest : public Testing::RequestTest {
+ protected:
+  ~HttpClientTest() override { recorder_.sink->Unbind(); }
+
+  uint32_t Get(const std::string& path) {
+    recorder_.calling = true;
+    const uint32_t started = client_.Get(server_.Url(path).c_str(), 0, recorder_.sink.get());
+    recorder_.calling = false;
+    return started;
+  }
+  bool Completed(size_t count = 1) {
+    return RunUntil([&] { return recorder_.results.size() >= count; });
+  }
+
+  Recorder recorder_;
+  HttpClient client_;
+};
+
+TEST_F(HttpClientTest, TheAnswerIsMappedToAResultAndReportedOnceAfterTheCall) {
+  const std::pair<Testing::Reply, uint32_t> cases[] = {
+      {Respond(200, "body"), kHttpSuccess},     {Respond(404), kHttpNotFound},
+      {Respond(503), kHttpUnavailable},         {Respond(401), kHttpUnauthorized},
+      {Respond(402), kHttpUnauthorized},        {Respond(500), kHttpOtherFailure},
+      {{"garbage\r\n\r\n"}, kHttpOtherFailure}, {{"", Testing::Reply::Then::kReset}, kHttpNetworkFailure},
+  };
+  for (const auto& [reply, result] : cases) {
+    server_.On("/x", reply);
+    recorder_.results.clear();
+    ASSERT_EQ(Get("/x"), 0u);
+    EXPECT_FALSE(client_.IsCompleted());
+    ASSERT_TRUE(Completed()) << reply.bytes;
+    Testing::RunFor(std::chrono::milliseconds(50));
+    EXPECT_THAT(recorder_.results, ElementsAre(result)) << reply.bytes;
+    EXPECT_FALSE(recorder_.inside_call);
+    EXPECT_EQ(recorder_.last_client, &client_);
+    EXPECT_EQ(client_.IsSuccess(), result == kHttpSuccess);
+  }
+}
+
+TEST_F(HttpClientTest, TheResponseIsReadableOnceCompleted) {
+  server_.On("/a", Respond(200, "hello",
+                           "Cache-Control: No-Cache, MAX-AGE=90, private\r\nX-Pad:   both  \r\n"
+                           "Last-Modified: Wed, 21 Oct 2015 07:28:00 GMT\r\n"));
+  ASSERT_EQ(Get("/a"), 0u);
+  EXPECT_EQ(client_.GetStatusCode(), 0u);
+  ASSERT_TRUE(Completed());
+  EXPECT_EQ(client_.GetStatusCode(), 200u);
+  EXPECT_EQ(client_.ParseMaxAge(), 90);
+  EXPECT_EQ(client_.GetLastModified(), 1445412480);
+  std::string value;
+  EXPECT_TRUE(client_.GetHeader("x-pad", value, true));
+  EXPECT_EQ(value, "both");
+  EXPECT_FALSE(client_.GetHeader("X-None", value, true));
+  const char* body = nullptr;
+  int32_t length = 0;
+  ASSERT_TRUE(client_.GetBody(body, length));
+  EXPECT_EQ(std::string(body, length), "hello");
+  EXPECT_EQ(client_.GetUrl(), server_.Url("/a"));
+  std::string path;
+  EXPECT_FALSE(client_.GetLocalPath(path));
+
+  server_.On("/b", Respond(200, "x"));
+  ASSERT_EQ(Get("/b"), 0u);
+  ASSERT_TRUE(Completed(2));
+  EXPECT_EQ(client_.ParseMaxAge(), 0);
+  EXPECT_EQ(client_.GetLastModified(), 0);
+}
+
+TEST_F(HttpClientTest, ASecondRequestEndsTheFirstWhichIsNeverReported) {
+  server_.On("/slow", Silence());
+  server_.On("/fast", Respond(200, "fast"));
+  ASSERT_EQ(Get("/slow"), 0u);
+  ASSERT_TRUE(Served(1));
+  ASSERT_EQ(Get("/fast"), 0u);
+  ASSERT_TRUE(Completed());
+  Testing::RunFor(std::chrono::milliseconds(100));
+  EXPECT_THAT(recorder_.results, ElementsAre(kHttpSuccess));
+
+  // Cancel and destruction end a request just as silently.
+  ASSERT_EQ(Get("/slow"), 0u);
+  client_.Cancel();
+  {
+    HttpClient other;
+    other.Get(server_.Url("/slow").c_str(), 0, recorder_.sink.get());
+  }
+  Testing::RunFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(recorder_.results.size(), 1u);
+  EXPECT_FALSE(client_.IsCompleted());
+}
+
+TEST_F(HttpClientTest, OptionsGoWithTheNextRequestOnlyAndValuesAreNeverFormats) {
+  server_.On("/", Respond(200));
+  client_.AddHeader("X-Percent", "%s%d%n");
+  client_.AddHeader("", "ignored");
+  client_.AddHeader("X-Null", nullptr);
+  client_.SetCookie("a=1");
+  client_.SetUserAgent("tester");
+  ASSERT_EQ(Get("/"), 0u);
+  ASSERT_TRUE(Completed());
+  ASSERT_EQ(Get("/"), 0u);
+  ASSERT_TRUE(Completed(2));
+  const auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].Header("X-Percent"), "%s%d%n");
+  EXPECT_EQ(requests[0].Header("X-Null"), "");
+  EXPECT_THAT(requests[0].Header("Cookie").value_or(""), HasSubstr("a=1"));
+  EXPECT_EQ(requests[1].Header("X-Percent"), std::nullopt);
+  EXPECT_EQ(requests[1].Header("Cookie"), std::nullopt);
+  // The user agent belongs to the client.
+  EXPECT_EQ(requests[1].Header("User-Agent"), "tester");
+
+  EXPECT_EQ(client_.Get("", 0, recorder_.sink.get()), uint32_t(KIV_HTTP_ERROR_CODE_INVALID_ARG));
+  EXPECT_EQ(client_.Get(nullptr, 0, recorder_.sink.get()), uint32_t(KIV_HTTP_ERROR_CODE_INVALID_ARG));
+}
+
+TEST_F(HttpClientTest, WithoutASinkTheSendWaitsForTheResult) {
+  server_.On("/a", Respond(200, "sync"));
+  server_.On("/gone", Respond(404));
+  EXPECT_EQ(client_.Get(server_.Url("/a").c_str(), 0, nullptr), uint32_t(kHttpSuccess));
+  EXPECT_TRUE(client_.IsCompleted());
+  const char* body = nullptr;
+  int32_t length = 0;
+  ASSERT_TRUE(client_.GetBody(body, length));
+  EXPECT_EQ(std::string(body, length), "sync");
+  EXPECT_EQ(client_.Get(server_.Url("/gone").c_str(), 0, nullptr), uint32_t(kHttpNotFound));
+}
+
+TEST_F(HttpClientTest, APostSendsItsBodyOrItsForm) {
+  server_.On("/p", Respond(200, "ok"));
+  const std::string url = server_.Url("/p");
+  EXPECT_EQ(client_.Post(url.c_str(), "raw", 3, nullptr), uint32_t(kHttpSuccess));
+  // A body of length 0 gives way to the form.
+  client_.AddFormField("a", "1 2");
+  EXPECT_EQ(client_.Post(url.c_str(), "ignored", 0, nullptr), uint32_t(kHttpSuccess));
+  const auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].Method(), "POST");
+  EXPECT_EQ(requests[0].body, "raw");
+  EXPECT_THAT(requests[1].body, HasSubstr("a=1"));
+}
+
+TEST_F(HttpClientTest, AFileDownloadThatFailsItsDigestIsDeleted) {
+  server_.On("/f", Respond(200, "content"));
+  const std::string url = server_.Url("/f"), target = cache_dir_.Path("target");
+  // The MD5 of "content".
+  const uint8_t right[16] = {0x9a, 0x03, 0x64, 0xb9, 0xe9, 0x9b, 0xb4, 0x80,
+                             0xdd, 0x25, 0xe1, 0xf0, 0x28, 0x4c, 0x85, 0x55};
+  client_.SetExpectedMd5(right);
+  EXPECT_EQ(client_.GetToFile(url.c_str(), 0, target.c_str(), nullptr), uint32_t(kHttpSuccess));
+  uint8_t md5[16];
+  EXPECT_TRUE(client_.HasMd5(md5));
+  EXPECT_EQ(cache_dir_.Read("target"), "content");
+
+  uint8_t wrong[16] = {1};
+  client_.SetExpectedMd5(wrong);
+  EXPECT_EQ(client_.GetToFile(url.c_str(), 0, target.c_str(), nullptr), uint32_t(kHttpMd5Mismatch));
+  EXPECT_FALSE(cache_dir_.Has("target"));
+
+  // Without a path the body goes to a free name in the download folder.
+  EXPECT_EQ(client_.GetToFile(url.c_str(), 0, "", nullptr), uint32_t(kHttpSuccess));
+  std::string path;
+  ASSERT_TRUE(client_.GetLocalPath(path));
+  EXPECT_THAT(path, StartsWith(cache_dir_.Path()));
+  EXPECT_EQ(Testing::ReadWholeFile(path), "content");
+}
+
+}  // namespace
+}  // namespace Kiv
