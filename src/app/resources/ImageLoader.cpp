@@ -36,13 +36,41 @@ bool ImageLoader::Load(std::string_view path) {
   if (!application_) return false;
   Release();
   pending_path_ = path;
-  LoadFile(path);
+  if (path.starts_with("http://")) {
+    Download();
+  } else {
+    LoadFile(path);
+  }
   return true;
 }
 
 void ImageLoader::Release() {
   pending_path_.clear();
   bitmap_ = nullptr;
+  if (request_) request_->Reset();
+}
+
+void ImageLoader::Download() {
+  if (RefPtr<BitmapRef> cached = application_->GetBitmapCache().Find(pending_path_)) {
+    Complete(std::move(cached));
+    return;
+  }
+  if (!request_) {
+    request_ = MakeRef<HttpRequest>();
+    request_->completed.Connect<&ImageLoader::OnDownloaded>(this);
+  }
+  request_->Send(pending_path_.c_str(), true);
+}
+
+void ImageLoader::OnDownloaded() {
+  // The application may have gone meanwhile; a failed download has no file, and completes without an image.
+  if (pending_path_.empty()) return;
+  if (!application_) {
+    Complete(nullptr);
+    return;
+  }
+  const std::string file = request_->GetCachePath();
+  LoadFile(file);
 }
 
 void ImageLoader::LoadFile(std::string_view file) {

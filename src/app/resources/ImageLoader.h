@@ -5,18 +5,24 @@
 
 #include "app/resources/BitmapRef.h"
 #include "foundation/Event.h"
+#include "net/request/HttpRequest.h"
 
 namespace Kiv {
 
 class Application;
 
 /// Turns the name of an image into a bitmap, through its application's cache. A member of whatever shows the image.
+///
+/// A name that starts with "http://" is downloaded, into a file under "cache:" that the HTTP cache may keep.
 class ImageLoader : public Weakable {
  public:
+  ImageLoader() = default;
+  ~ImageLoader() { Release(); }
+
   void SetApplication(Application* application);
 
-  /// Replaces the image. Raises `completed` once, for a file or a cached image before it returns. Without an
-  /// application nothing happens and the answer is false.
+  /// Replaces the image. Raises `completed` once: for a file or a cached image before it returns, and for a download
+  /// on the UI thread once it has ended. Without an application nothing happens and the answer is false.
   bool Load(std::string_view path);
 
   /// Lets go of the image and abandons a load that has not completed.
@@ -35,10 +41,14 @@ class ImageLoader : public Weakable {
   /// Ends the pending load with the image in `file`, which is cached under the name that was asked for.
   void LoadFile(std::string_view file);
   void Complete(RefPtr<BitmapRef> bitmap);
+  void Download();
+  void OnDownloaded();
 
   WeakPtr<Application> application_;
   std::string pending_path_;
   RefPtr<BitmapRef> bitmap_;
+  /// Made for the first download, and kept for the next.
+  RefPtr<HttpRequest> request_;
 };
 
 }  // namespace Kiv

@@ -1,0 +1,249 @@
+#include "net/request/HttpRequestObj.h"
+
+#include <future>
+
+#include "app/resources/ImageLoader.h"
+#include "net/request/Fixture.h"
+#include "script/LuaBinder.h"
+#include "support/HostLog.h"
+#include "support/Package.h"
+#include "support/Png.h"
+
+namespace Kiv {
+namespace {
+
+using Testing::Respond;
+using Testing::RunFor;
+using Testing::RunUntil;
+using Testing::TakeNotes;
+using Testing::TestApp;
+using namespace std::chrono_literals;
+
+/// Holds the server's answers back until it is opened.
+class Gate {
+ public:
+  ~Gate() { Open(); }
+  void Open() {
+    if (!opened_.exchange(true)) promise_.set_value();
+  }
+  Testing::HttpServer::Handler Then(Testing::Reply reply) {
+    return [future = future_, reply](const Testing::ReceivedRequest&) {
+      future.wait();
+      return reply;
+    };
+  }
+
+ private:
+  std::promise<void> promise_;
+  std::shared_future<void> future_ = promise_.get_future().share();
+  std::atomic<bool> opened_ = false;
+};
+
+/// A package that outlives the HTTP client, so that its folders go once the client's threads have ended.
+struct PackageFirst {
+  explicit PackageFirst(const char* script = "") : app_({{"main.lua", script}}) {}
+  TestApp app_;
+};
+
+/// A package whose scripts hold a request as the global "req". Scripts see it as an object of an empty class here;
+/// its methods are the bindings' business.
+class HttpRequestObjTest : public PackageFirst, public Testing::RequestTest {
+ protected:
+  explicit HttpRequestObjTest(const char* script = "") : PackageFirst(script) {
+    LuaBinder::RegisterClassMetatable(L(), HttpRequestObj::kTypeName, [](const LuaBinder::ClassScope&) {});
+    app_.SetGlobal("req", request_.get());
+  }
+
+  lua_State* L() const { return app_.Engine()->L; }
+  void Attach(const char* function) { request_->AttachEvent("OnComplete", LookupScriptFunction(L(), function)); }
+  /// Runs the loop until the notes say `count` things, and a little longer, and answers them.
+  std::vector<std::string> NotesAfter(size_t count) {
+    std::vector<std::string> notes;
+    EXPECT_TRUE(RunUntil([&] {
+      for (std::string& note : TakeNotes()) notes.push_back(std::move(note));
+      return notes.size() >= count;
+    }));
+    RunFor(50ms);
+    for (std::string& note : TakeNotes()) notes.push_back(std::move(note));
+    return notes;
+  }
+
+  RefPtr<HttpRequestObj> request_ = MakeRef<HttpRequestObj>();
+};
+
+class ListenersTest : public HttpRequestObjTest {
+ protected:
+  ListenersTest()
+      : HttpRequestObjTest(R"(
+          function first(r, extra) note('first', r == req, extra) if detach then detach() end end
+          function second(r) note('second', r == req) end
+          function broken() error('broken') end)") {}
+};
+
+TEST_F(ListenersTest, ListenersRunInTheirOrderWithTheRequestAndADetachWaitsForTheNextTime) {
+  server_.On("/a", Respond(200, "a"));
+  Attach("first");
+  Attach("broken");
+  Attach("second");
+  Attach("second");
+  request_->AttachEvent("", LookupScriptFunction(L(), "first"));
+  app_.Define("detach", [this] { request_->DetachEvent("OnComplete"); });
+  request_->Get(server_.Url("/a").c_str(), true);
+  EXPECT_THAT(TakeNotes(), IsEmpty());
+  EXPECT_THAT(NotesAfter(3), ElementsAre("first true nil", "second true", "second true"));
+  EXPECT_THAT(Testing::TakeLog(), ElementsAre(HasSubstr("broken")));
+  EXPECT_TRUE(request_->IsSuccess());
+  EXPECT_EQ(request_->GetData().GetString(), "a");
+
+  request_->Get(server_.Url("/a").c_str(), true);
+  ASSERT_TRUE(server_.WaitForRequests(2));
+  RunFor(100ms);
+  EXPECT_THAT(TakeNotes(), IsEmpty());
+}
+
+TEST_F(ListenersTest, AFailedOrDirectRequestReportsAsItShould) {
+  Attach("second");
+  // A failure is reported once, after the call.
+  request_->Get("https://127.0.0.1/", true);
+  EXPECT_THAT(TakeNotes(), IsEmpty());
+  EXPECT_THAT(NotesAfter(1), ElementsAre("second true"));
+  EXPECT_FALSE(request_->IsSuccess());
+
+  server_.On("/d", Respond(200, "d"));
+  request_->Get(server_.Url("/d").c_str(), false);
+  ASSERT_TRUE(RunUntil([&] { return request_->IsSuccess(); }));
+  RunFor(50ms);
+  EXPECT_THAT(TakeNotes(), IsEmpty());
+}
+
+class HandlersTest : public HttpRequestObjTest {
+ protected:
+  HandlersTest()
+      : HttpRequestObjTest(R"(
+          function done(r) note('done', r:GetType()) act() end)") {
+    Attach("done");
+  }
+  void Act(std::function<void()> action) { app_.Define("act", std::move(action)); }
+};
+
+TEST_F(HandlersTest, AHandlerMayRestartItsRequest) {
+  server_.On("/a", Respond(200, "a"));
+  server_.On("/b", Respond(200, "b"));
+  int acted = 0;
+  Act([&] {
+    if (acted++ == 0) request_->Get(server_.Url("/b").c_str(), true);
+  });
+  request_->Get(server_.Url("/a").c_str(), true);
+  EXPECT_THAT(NotesAfter(2), ElementsAre("done HttpRequest", "done HttpRequest"));
+  EXPECT_EQ(request_->GetData().GetString(), "b");
+  EXPECT_EQ(server_.Requests().size(), 2u);
+}
+
+TEST_F(HandlersTest, AHandlerMayAbortOrDropItsRequest) {
+  server_.On("/a", Respond(200, "a"));
+  Act([&] { request_->Abort(); });
+  request_->Get(server_.Url("/a").c_str(), true);
+  EXPECT_THAT(NotesAfter(1), ElementsAre("done HttpRequest"));
+  EXPECT_FALSE(request_->IsSuccess());
+  EXPECT_EQ(request_->GetUrl(), "");
+
+  // The script holds the last reference, and lets go of it inside the handler.
+  Act([&] { app_.Eval("req = nil; collectgarbage()"); });
+  request_->Get(server_.Url("/a").c_str(), true);
+  const WeakPtr<HttpRequestObj> watched = request_.get();
+  request_ = nullptr;
+  EXPECT_THAT(NotesAfter(1), ElementsAre("done HttpRequest"));
+  // The handler's own argument held it until the handler returned.
+  app_.Eval("collectgarbage()");
+  EXPECT_FALSE(watched);
+}
+
+TEST_F(HandlersTest, ARequestThatGoesWhileItsDownloadRunsIsNeverReported) {
+  Gate gate;
+  server_.On("/held", gate.Then(Respond(200, "late")));
+  Act([] {});
+  request_->Get(server_.Url("/held").c_str(), true);
+  ASSERT_TRUE(server_.WaitForRequests(1));
+  request_ = nullptr;
+  app_.Eval("req = nil; collectgarbage()");
+  gate.Open();
+  RunFor(200ms);
+  EXPECT_THAT(TakeNotes(), IsEmpty());
+
+  // Nor is one whose application has ended, even when something else holds it.
+  request_ = MakeRef<HttpRequestObj>();
+  Attach("done");
+  request_->Get(server_.Url("/a").c_str(), true);
+  app_.End();
+  RunFor(200ms);
+  EXPECT_THAT(TakeNotes(), IsEmpty());
+}
+
+class HttpImageTest : public PackageFirst, public Testing::RequestTest {
+ protected:
+  // The download folder is the package's cache folder, as the launcher makes it.
+  HttpImageTest() { kivHTTPSetDownloadDirectory(app_.Dir().Path("cache").c_str()); }
+
+  struct Loader : ImageLoader {
+    explicit Loader(Application* application, int* completions) : completions(completions) {
+      SetApplication(application);
+      completed.Connect<&Loader::Count>(this);
+    }
+    void Count() { ++*completions; }
+    int* completions;
+  };
+};
+
+TEST_F(HttpImageTest, AnImageIsDownloadedOnceAndCachedUnderItsUrl) {
+  server_.On("/i.png", Respond(200, Testing::SolidPng({2, 3}, 0xff112233)));
+  server_.On("/gone.png", Respond(404));
+  const std::string url = server_.Url("/i.png");
+  int completions = 0;
+  Loader loader(&*app_, &completions);
+  EXPECT_TRUE(loader.Load(url));
+  EXPECT_TRUE(loader.IsLoading());
+  EXPECT_EQ(completions, 0);
+  ASSERT_TRUE(RunUntil([&] { return completions == 1; }));
+  ASSERT_NE(loader.GetBitmapRef(), nullptr);
+  EXPECT_EQ(loader.GetBitmapRef()->GetBitmap().GetSize(), (KivSize{2, 3}));
+
+  Loader second(&*app_, &completions);
+  second.Load(url);
+  EXPECT_EQ(completions, 2);
+  EXPECT_EQ(second.GetBitmapRef(), loader.GetBitmapRef());
+  EXPECT_EQ(server_.Requests().size(), 1u);
+
+  // A failed download completes without an image; a scheme in capitals names a file.
+  second.Load(server_.Url("/gone.png"));
+  ASSERT_TRUE(RunUntil([&] { return completions == 3; }));
+  EXPECT_EQ(second.GetBitmapRef(), nullptr);
+  std::string capitals = url;
+  capitals.replace(0, 4, "HTTP");
+  second.Load(capitals);
+  EXPECT_EQ(completions, 4);
+  EXPECT_EQ(server_.Requests().size(), 2u);
+}
+
+TEST_F(HttpImageTest, ALoaderThatGoesOrLoadsAgainHearsNothingOfItsDownload) {
+  Gate gate;
+  server_.On("/held.png", gate.Then(Respond(200, Testing::SolidPng({1, 1}, 0xff000000))));
+  int completions = 0;
+  {
+    Loader loader(&*app_, &completions);
+    loader.Load(server_.Url("/held.png"));
+    ASSERT_TRUE(server_.WaitForRequests(1));
+  }
+  Loader replaced(&*app_, &completions);
+  replaced.Load(server_.Url("/held.png") + "?2");
+  ASSERT_TRUE(server_.WaitForRequests(2));
+  app_.Dir().Write("storage/local.png", Testing::SolidPng({4, 4}, 0xff000000));
+  replaced.Load("storage:local.png");
+  EXPECT_EQ(completions, 1);
+  gate.Open();
+  RunFor(200ms);
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(replaced.GetBitmapRef()->GetBitmap().GetSize(), (KivSize{4, 4}));
+}
+
+}  // namespace
+}  // namespace Kiv
