@@ -1,3 +1,4 @@
+#include <kiv/http.h>
 #include <kiv/launcher.h>
 #include <kiv/storage.h>
 
@@ -25,6 +26,11 @@ KivApplication* Start(std::string_view command_line, void (*created)(KivApplicat
   MakeFolder(paths.storage);
   MakeFolder(paths.cache);
 
+  // Each start counts once more; the host shuts the client down as often. Requests resolve "cache:" paths against
+  // the download folder, so it is the folder that "cache:" names.
+  kivHTTPStartup();
+  kivHTTPSetDefaultProxy(config.GetProxy());
+  kivHTTPSetDownloadDirectory(paths.cache.c_str());
   SetHostCallback(nullptr, WriteToDebugger);
   kivSetStoragePath(paths.storage.c_str(), paths.cache.c_str());
   kivSetPixelScale(config.GetScale());

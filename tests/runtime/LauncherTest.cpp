@@ -1,9 +1,11 @@
+#include <kiv/http.h>
 #include <kiv/launcher.h>
 
 #include <algorithm>
 
 #include "runtime/StartupConfig.h"
 #include "support/HostLog.h"
+#include "support/HttpServer.h"
 #include "support/Package.h"
 #include "support/Test.h"
 
@@ -12,6 +14,14 @@ namespace {
 
 using Testing::PackageForm;
 using Testing::TakeNotes;
+
+// The launcher starts the HTTP client each time, and the host shuts it down as often.
+int http_starts = 0;
+
+KivApplication* StartApp(const char* line, void (*created)(KivApplication*)) {
+  if (line && *line) ++http_starts;
+  return kivStartApp(line, created);
+}
 
 // The application that the launcher handed to the host's callback last.
 KivApplication* created_app = nullptr;
@@ -31,12 +41,33 @@ class LauncherTest : public testing::Test {
   ~LauncherTest() override {
     // The settings last for the process, and the log goes back to the test. A line without a package still makes
     // the storage folders, which are left in this test's own folder.
-    kivStartApp(("app=\"\" scale=\"1\" storage=\"" + data_.Path() + '"').c_str(), nullptr);
+    StartApp(("app=\"\" scale=\"1\" storage=\"" + data_.Path() + '"').c_str(), nullptr);
+    for (; http_starts > 0; --http_starts) kivHTTPShutdown();
     Testing::CaptureLog();
   }
 
   const Testing::TempDir data_;
 };
+
+TEST_F(LauncherTest, StartsTheHttpClientWithTheProxyAndTheCacheAsItsDownloadFolder) {
+  // The proxy is read on the first start of the process, so this test comes first.
+  Testing::HttpServer proxy;
+  const std::string line =
+      "app=\"\" storage=\"" + data_.Path() + "\" proxy=\"HTTP,127.0.0.1," + std::to_string(proxy.Port()) + '"';
+  StartApp(line.c_str(), nullptr);
+  char folder[512] = {};
+  int32_t size = sizeof folder;
+  ASSERT_EQ(kivHTTPGetDownloadDirectory(folder, &size), 0u);
+  EXPECT_THAT(folder, AllOf(StartsWith(data_.Path()), EndsWith("/.webcache/")));
+
+  // A session without a proxy of its own goes through the launcher's.
+  KivHttpSession* const session = kivHTTPOpen(KIV_HTTP_METHOD_GET, "http://far.invalid/x", nullptr, nullptr,
+                                              [](KivHttpSession*, void*, KivHttpResult) {});
+  ASSERT_EQ(kivHTTPSendRequest(session), 0u);
+  ASSERT_TRUE(proxy.WaitForRequests(1));
+  EXPECT_THAT(proxy.Requests()[0].head, StartsWith("CONNECT far.invalid:80 HTTP/1.1\r\n"));
+  kivHTTPClose(session);
+}
 
 TEST_F(LauncherTest, StartsAPackageFromAFolderOrAZipWithItsFoldersMounted) {
   for (const PackageForm form : {PackageForm::kFolder, PackageForm::kZip}) {
@@ -49,7 +80,7 @@ TEST_F(LauncherTest, StartsAPackageFromAFolderOrAZipWithItsFoldersMounted) {
     const std::string app = form == PackageForm::kZip ? package.Path() : WithBackslashes(package.Path()) + '\\';
     const std::string line = "storage=\"" + data_.Path() + "\" scale=\"1.5\" app=\"" + app + '"';
 
-    KivApplication* const started = kivStartApp(line.c_str(), Created);
+    KivApplication* const started = StartApp(line.c_str(), Created);
     ASSERT_NE(started, nullptr) << name;
     EXPECT_EQ(started, created_app);
     EXPECT_THAT(TakeNotes(), ElementsAre("started true"));
@@ -71,7 +102,7 @@ TEST_F(LauncherTest, StartsAPackageFromAFolderOrAZipWithItsFoldersMounted) {
 
 TEST_F(LauncherTest, WithoutAStorageFolderTheFoldersLieBesideThePackage) {
   const Testing::Package package({{"main.lua", ""}});
-  KivApplication* const started = kivStartApp(("app=\"" + package.Path() + "\" storage=\"\"").c_str(), nullptr);
+  KivApplication* const started = StartApp(("app=\"" + package.Path() + "\" storage=\"\"").c_str(), nullptr);
   ASSERT_NE(started, nullptr);
   EXPECT_TRUE(package.Dir().Has("package.storage/.webcache"));
   kivEndApp(started);
@@ -81,7 +112,7 @@ TEST_F(LauncherTest, SendsTheLogToTheDebuggerLineByLine) {
   static std::vector<std::string> output;
   Testing::AttachDebugger([](std::string_view text) { output.emplace_back(text); });
   const Testing::Package package({{"main.lua", "error('broken')"}});
-  KivApplication* const started = kivStartApp(("app=\"" + package.Path() + '"').c_str(), nullptr);
+  KivApplication* const started = StartApp(("app=\"" + package.Path() + '"').c_str(), nullptr);
   // A script's error does not stop the start.
   ASSERT_NE(started, nullptr);
   ASSERT_EQ(output.size(), 1u);
@@ -90,17 +121,17 @@ TEST_F(LauncherTest, SendsTheLogToTheDebuggerLineByLine) {
 }
 
 TEST_F(LauncherTest, ALineWithoutAPackageOnlySetsTheProcessUp) {
-  EXPECT_EQ(kivStartApp(nullptr, Created), nullptr);
-  EXPECT_EQ(kivStartApp("", Created), nullptr);
+  EXPECT_EQ(StartApp(nullptr, Created), nullptr);
+  EXPECT_EQ(StartApp("", Created), nullptr);
   created_app = nullptr;
   const std::string storage = "storage=\"" + data_.Path() + "\" ";
-  EXPECT_EQ(kivStartApp((storage + R"(app="" scale="2" srcipc="from" destipc="to")").c_str(), Created), nullptr);
+  EXPECT_EQ(StartApp((storage + R"(app="" scale="2" srcipc="from" destipc="to")").c_str(), Created), nullptr);
   EXPECT_EQ(created_app, nullptr);
   EXPECT_EQ(kivGetPixelScale(), 2.0f);
   EXPECT_STREQ(kivGetSrcAppName(), "from");
   EXPECT_STREQ(kivGetDestAppName(), "to");
   // The other keys keep their values.
-  kivStartApp((storage + R"(app="" scale="0")").c_str(), nullptr);
+  StartApp((storage + R"(app="" scale="0")").c_str(), nullptr);
   EXPECT_STREQ(kivGetSrcAppName(), "from");
   EXPECT_EQ(kivGetPixelScale(), 2.0f);
 }
@@ -109,9 +140,9 @@ TEST_F(LauncherTest, APackageThatCannotBeReadIsEndedUnlessTheHostHasIt) {
   const Testing::TempDir empty;
   const std::string line = "app=\"" + empty.Path() + '"';
   // Without a callback the application is freed at once, which the leak check sees.
-  EXPECT_EQ(kivStartApp(line.c_str(), nullptr), nullptr);
+  EXPECT_EQ(StartApp(line.c_str(), nullptr), nullptr);
   created_app = nullptr;
-  EXPECT_EQ(kivStartApp(line.c_str(), Created), nullptr);
+  EXPECT_EQ(StartApp(line.c_str(), Created), nullptr);
   ASSERT_NE(created_app, nullptr);
   EXPECT_EQ(kivGetRootViewCount(created_app), 0);
   EXPECT_EQ(kivEndApp(created_app), 1);
@@ -122,12 +153,12 @@ TEST_F(LauncherTest, TheHostMayEndTheApplicationBeforeTheStartReturns) {
   // From the callback itself, and from a call that a script of the package makes.
   const Testing::Package package({{"main.lua", "if quit then quit() end note('went on')"}});
   const std::string line = "app=\"" + package.Path() + '"';
-  EXPECT_EQ(kivStartApp(line.c_str(), [](KivApplication* app) { kivEndApp(app); }), nullptr);
-  EXPECT_EQ(kivStartApp(line.c_str(),
-                        [](KivApplication* app) {
-                          Created(app);
-                          Testing::Define(kivGetScriptEngine(app), "quit", [app] { kivEndApp(app); });
-                        }),
+  EXPECT_EQ(StartApp(line.c_str(), [](KivApplication* app) { kivEndApp(app); }), nullptr);
+  EXPECT_EQ(StartApp(line.c_str(),
+                     [](KivApplication* app) {
+                       Created(app);
+                       Testing::Define(kivGetScriptEngine(app), "quit", [app] { kivEndApp(app); });
+                     }),
             nullptr);
   EXPECT_THAT(TakeNotes(), ElementsAre("went on"));
 }
