@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 
 #include "foundation/ThreadSyncHelper.h"
 
@@ -81,34 +83,51 @@ bool IsListening(const HttpData& data, uint32_t bit) {
   return (data.notify_mask & bit) && data.sink && data.owner.load() && !data.HasState(HttpData::kCancelled);
 }
 
-// Runs `forward` with the sink of the owner's current request, on the UI thread, and waits for it.
+std::atomic<bool> shutting_down = false;
+
+// Runs `forward` with the request's sink on the UI thread, and waits for it unless the client is shutting down,
+// since shutting down waits for this worker. `forward` owns what it passes on.
 void SendToSink(HttpData& data, std::function<void(IKivHttpClientSink&, HttpClient*)> forward) {
-  SendToUiThread([&data, &forward] {
-    HttpClient* const owner = data.owner.load();
-    if (owner && !data.HasState(HttpData::kCancelled) && data.sink) forward(*data.sink, owner);
+  struct Call {
+    std::mutex mutex;
+    std::condition_variable ran;
+    bool done = false;
+  };
+  const auto call = std::make_shared<Call>();
+  const bool posted = PostToUiThread([held = RefPtr<HttpData>(&data), forward = std::move(forward), call] {
+    HttpClient* const owner = held->owner.load();
+    if (owner && !held->HasState(HttpData::kCancelled) && held->sink) forward(*held->sink, owner);
+    const std::lock_guard lock(call->mutex);
+    call->done = true;
+    call->ran.notify_all();
   });
+  if (!posted) return;
+  std::unique_lock lock(call->mutex);
+  while (!call->done && !shutting_down) call->ran.wait_for(lock, std::chrono::milliseconds(10));
 }
+
+std::string Copy(const char* text) { return text ? text : ""; }
 
 void OnConnecting(KivHttpSession*, void* user, const char* url) {
   auto& data = *static_cast<HttpData*>(user);
   if (!IsListening(data, HttpClient::kNotifyConnecting)) return;
-  const std::string text = url ? url : "";
-  SendToSink(data, [&](IKivHttpClientSink& sink, HttpClient* owner) { sink.OnConnecting(owner, text.c_str()); });
+  SendToSink(data,
+             [url = Copy(url)](IKivHttpClientSink& sink, HttpClient* owner) { sink.OnConnecting(owner, url.c_str()); });
 }
 
 void OnConnected(KivHttpSession*, void* user, const char* peer) {
   auto& data = *static_cast<HttpData*>(user);
   if (!IsListening(data, HttpClient::kNotifyConnected)) return;
-  const std::string text = peer ? peer : "";
-  SendToSink(data, [&](IKivHttpClientSink& sink, HttpClient* owner) { sink.OnConnected(owner, text.c_str()); });
+  SendToSink(data, [peer = Copy(peer)](IKivHttpClientSink& sink, HttpClient* owner) {
+    sink.OnConnected(owner, peer.c_str());
+  });
 }
 
 void OnDownloadStart(KivHttpSession*, void* user, const char* url, uint64_t start, uint64_t end, uint64_t length) {
   auto& data = *static_cast<HttpData*>(user);
   if (!IsListening(data, HttpClient::kNotifyDownloadStart)) return;
-  const std::string text = url ? url : "";
-  SendToSink(data, [&](IKivHttpClientSink& sink, HttpClient* owner) {
-    sink.OnDownloadStart(owner, text.c_str(), start, end, length);
+  SendToSink(data, [url = Copy(url), start, end, length](IKivHttpClientSink& sink, HttpClient* owner) {
+    sink.OnDownloadStart(owner, url.c_str(), start, end, length);
   });
 }
 
@@ -117,9 +136,9 @@ void OnRedirect(KivHttpSession*, void* user, const char* location, const char* u
   // What a redirect carried is not the body.
   data.body.clear();
   if (!IsListening(data, HttpClient::kNotifyRedirect)) return;
-  const std::string to = location ? location : "", from = url ? url : "";
-  SendToSink(data,
-             [&](IKivHttpClientSink& sink, HttpClient* owner) { sink.OnRedirect(owner, to.c_str(), from.c_str()); });
+  SendToSink(data, [to = Copy(location), from = Copy(url)](IKivHttpClientSink& sink, HttpClient* owner) {
+    sink.OnRedirect(owner, to.c_str(), from.c_str());
+  });
 }
 
 void OnData(KivHttpSession* session, void* user, uint64_t offset, const char* bytes, int32_t length) {
@@ -136,16 +155,21 @@ void OnData(KivHttpSession* session, void* user, uint64_t offset, const char* by
     if (HttpClient* owner = data.owner.load()) data.sink->OnDataDirect(owner, offset, bytes, length);
   }
   if (IsListening(data, HttpClient::kNotifyData)) {
-    SendToSink(data, [&](IKivHttpClientSink& sink, HttpClient* owner) { sink.OnData(owner, offset, bytes, length); });
+    SendToSink(data,
+               [offset, chunk = std::string(bytes, std::max(length, 0))](IKivHttpClientSink& sink, HttpClient* owner) {
+                 sink.OnData(owner, offset, chunk.data(), int32_t(chunk.size()));
+               });
   }
+  // The first piece always reports.
   const uint64_t now = NowMilliseconds();
   if (IsListening(data, HttpClient::kNotifyProgress) &&
       (data.last_progress_tick == 0 || now - data.last_progress_tick >= 1000)) {
     data.last_progress_tick = now;
     uint64_t total = 0;
     kivHTTPQueryInfo(session, KIV_HTTP_INFO_CONTENT_LENGTH, &total);
-    const uint64_t received = offset + length;
-    SendToSink(data, [&](IKivHttpClientSink& sink, HttpClient* owner) { sink.OnProgress(owner, received, total); });
+    SendToSink(data, [received = offset + std::max(length, 0), total](IKivHttpClientSink& sink, HttpClient* owner) {
+      sink.OnProgress(owner, received, total);
+    });
   }
 }
 
@@ -485,6 +509,7 @@ bool HttpClient::SetUseThirdLSP(bool use) { return kivHTTPSetUseThirdLSP(use) ==
 
 bool HttpClientStartup() {
   if (user_count.fetch_add(1) != 0) return true;
+  shutting_down = false;
   ThreadSyncHelper::Init();
   if (kivHTTPStartup() != KIV_HTTP_ERROR_CODE_OK) return false;
   kivHTTPSetLogCallback([](int32_t, const char*, const char*) {});
@@ -493,7 +518,9 @@ bool HttpClientStartup() {
 
 uint32_t HttpClientShutdown() {
   const int32_t left = user_count.fetch_sub(1) - 1;
-  return left == 0 ? kivHTTPShutdown() : uint32_t(left);
+  if (left != 0) return uint32_t(left);
+  shutting_down = true;
+  return kivHTTPShutdown();
 }
 
 bool HttpClientIsStarted() { return user_count.load() > 0; }

@@ -230,6 +230,9 @@ class HttpClient {
   void SetExpectedMd5(const uint8_t (&md5)[16]);
 
   void SetUserAgent(const char* text);
+  /// Notifications other than kNotifyDataDirect are handed to the UI thread, and the worker waits for them. A client
+  /// that asks for them is used between HttpClientStartup and HttpClientShutdown, which ends that waiting, because
+  /// shutting down waits for the workers.
   void SetNotifyMask(uint32_t mask) { notify_mask_ = mask; }
   void SetUserData(uint32_t value) { user_data_ = value; }
   uint32_t GetUserData() const { return user_data_; }

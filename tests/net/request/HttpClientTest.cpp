@@ -1,5 +1,8 @@
 #include "net/request/HttpClient.h"
 
+#include <future>
+#include <thread>
+
 #include "net/request/Fixture.h"
 #include "platform/File.h"
 
@@ -12,6 +15,22 @@ using Testing::Silence;
 
 /// Remembers what the client reported, and whether that came inside a call that the test made.
 struct Recorder {
+  void Note(std::string event) {
+    inside_call |= calling;
+    off_thread |= std::this_thread::get_id() != ui_thread;
+    events.push_back(std::move(event));
+  }
+  void OnConnecting(HttpClient*, const char* url) { Note(std::string("connecting ") + url); }
+  void OnConnected(HttpClient*, const char*) { Note("connected"); }
+  void OnRedirect(HttpClient*, const char* location, const char*) { Note(std::string("redirect ") + location); }
+  void OnData(HttpClient*, uint64_t offset, const char* data, int32_t length) {
+    if (offset == 0) Note("data");
+    received.append(data, length);
+  }
+  void OnProgress(HttpClient*, uint64_t done, uint64_t total) {
+    Note("progress " + std::to_string(done) + "/" + std::to_string(total));
+  }
+
   void OnComplete(HttpClient* client, uint32_t result) {
     results.push_back(result);
     inside_call |= calling;
@@ -20,6 +39,17 @@ struct Recorder {
 
   const RefPtr<CKivHttpClientSink<Recorder>> sink = RefPtr<CKivHttpClientSink<Recorder>>::Adopt(
       new CKivHttpClientSink<Recorder>(this, {.on_complete = &Recorder::OnComplete}));
+  const RefPtr<CKivHttpClientSink<Recorder>> notified = RefPtr<CKivHttpClientSink<Recorder>>::Adopt(
+      new CKivHttpClientSink<Recorder>(this, {.on_complete = &Recorder::OnComplete,
+                                              .on_connecting = &Recorder::OnConnecting,
+                                              .on_connected = &Recorder::OnConnected,
+                                              .on_redirect = &Recorder::OnRedirect,
+                                              .on_data = &Recorder::OnData,
+                                              .on_progress = &Recorder::OnProgress}));
+  const std::thread::id ui_thread = std::this_thread::get_id();
+  std::vector<std::string> events;
+  std::string received;
+  bool off_thread = false;
   std::vector<uint32_t> results;
   bool calling = false;
   bool inside_call = false;
@@ -28,7 +58,10 @@ struct Recorder {
 
 class HttpClientTest : public Testing::RequestTest {
  protected:
-  ~HttpClientTest() override { recorder_.sink->Unbind(); }
+  ~HttpClientTest() override {
+    recorder_.sink->Unbind();
+    recorder_.notified->Unbind();
+  }
 
   uint32_t Get(const std::string& path) {
     recorder_.calling = true;
@@ -141,6 +174,32 @@ TEST_F(HttpClientTest, OptionsGoWithTheNextRequestOnlyAndValuesAreNeverFormats) 
   EXPECT_EQ(client_.Get(nullptr, 0, recorder_.sink.get()), uint32_t(KIV_HTTP_ERROR_CODE_INVALID_ARG));
 }
 
+TEST_F(HttpClientTest, NotificationsThatTheMaskAsksForReachTheSinkOnTheUiThread) {
+  const std::string body(200000, 'b');
+  server_.On("/from", Respond(302, "", "Location: /to\r\n"));
+  server_.On("/to", Respond(200, body));
+  client_.SetNotifyMask(HttpClient::kNotifyConnecting | HttpClient::kNotifyConnected | HttpClient::kNotifyRedirect |
+                        HttpClient::kNotifyData | HttpClient::kNotifyProgress);
+  const std::string url = server_.Url("/from");
+  ASSERT_EQ(client_.Get(url.c_str(), 0, recorder_.notified.get()), 0u);
+  ASSERT_TRUE(Completed());
+  const std::vector<std::string>& events = recorder_.events;
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events[0], "connecting " + url);
+  EXPECT_THAT(events, Contains("connected"));
+  EXPECT_THAT(events, Contains("redirect " + server_.Url("/to")));
+  // The first piece reports progress, with the length that the answer announced.
+  EXPECT_THAT(events, Contains(AllOf(StartsWith("progress "), EndsWith("/200000"))));
+  EXPECT_FALSE(recorder_.off_thread);
+  EXPECT_FALSE(recorder_.inside_call);
+  EXPECT_EQ(recorder_.received, body);
+  // What the sink is shown is also kept.
+  const char* kept = nullptr;
+  int32_t length = 0;
+  ASSERT_TRUE(client_.GetBody(kept, length));
+  EXPECT_EQ(std::string_view(kept, length), body);
+}
+
 TEST_F(HttpClientTest, WithoutASinkTheSendWaitsForTheResult) {
   server_.On("/a", Respond(200, "sync"));
   server_.On("/gone", Respond(404));
@@ -190,6 +249,44 @@ TEST_F(HttpClientTest, AFileDownloadThatFailsItsDigestIsDeleted) {
   ASSERT_TRUE(client_.GetLocalPath(path));
   EXPECT_THAT(path, StartsWith(cache_dir_.Path()));
   EXPECT_EQ(Testing::ReadWholeFile(path), "content");
+}
+
+}  // namespace
+}  // namespace Kiv
+
+namespace Kiv {
+namespace {
+
+TEST(HttpClientShutdownTest, ShuttingDownDoesNotWaitForANotificationThatWaitsForTheUiThread) {
+  ThreadSyncHelper::Init();
+  ASSERT_TRUE(HttpClientStartup());
+  EXPECT_TRUE(HttpClientIsStarted());
+  Testing::HttpServer server;
+  server.On("/big", Respond(200, std::string(100000, 'x')));
+  // The worker says when it has a piece, and then waits to hand it to the UI thread, which is busy shutting down.
+  struct Waiter {
+    void OnDataDirect(HttpClient*, uint64_t, const char*, int32_t) {
+      if (!std::exchange(reached, true)) arrived.set_value();
+    }
+    void OnData(HttpClient*, uint64_t, const char*, int32_t) { ++shown; }
+    std::promise<void> arrived;
+    bool reached = false;  // The worker's own.
+    int shown = 0;
+  } waiter;
+  const auto sink = RefPtr<CKivHttpClientSink<Waiter>>::Adopt(
+      new CKivHttpClientSink<Waiter>(&waiter, {.on_data = &Waiter::OnData, .on_data_direct = &Waiter::OnDataDirect}));
+  {
+    HttpClient client;
+    client.SetNotifyMask(HttpClient::kNotifyData | HttpClient::kNotifyDataDirect);
+    ASSERT_EQ(client.Get(server.Url("/big").c_str(), 0, sink.get()), 0u);
+    ASSERT_EQ(waiter.arrived.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    EXPECT_EQ(HttpClientShutdown(), 0u);
+    EXPECT_FALSE(HttpClientIsStarted());
+  }
+  // What the worker left for the UI thread finds its request gone.
+  Testing::RunPending();
+  EXPECT_EQ(waiter.shown, 0);
+  sink->Unbind();
 }
 
 }  // namespace
