@@ -224,6 +224,20 @@ TEST_F(HttpImageTest, AnImageIsDownloadedOnceAndCachedUnderItsUrl) {
   EXPECT_EQ(server_.Requests().size(), 2u);
 }
 
+TEST_F(HttpImageTest, TwoLoadersOfOneUrlShareItsDownloadAndItsImage) {
+  Gate gate;
+  server_.On("/i.png", gate.Then(Respond(200, Testing::SolidPng({1, 2}, 0xff000000))));
+  int completions = 0;
+  Loader first(&*app_, &completions), second(&*app_, &completions);
+  first.Load(server_.Url("/i.png"));
+  second.Load(server_.Url("/i.png"));
+  gate.Open();
+  ASSERT_TRUE(RunUntil([&] { return completions == 2; }));
+  ASSERT_NE(first.GetBitmapRef(), nullptr);
+  EXPECT_EQ(first.GetBitmapRef(), second.GetBitmapRef());
+  EXPECT_EQ(server_.Requests().size(), 1u);
+}
+
 TEST_F(HttpImageTest, ALoaderThatGoesOrLoadsAgainHearsNothingOfItsDownload) {
   Gate gate;
   server_.On("/held.png", gate.Then(Respond(200, Testing::SolidPng({1, 1}, 0xff000000))));

@@ -128,6 +128,41 @@ TEST_F(HttpRequestTest, BodiesAreTakenForWhatTheirTypeSays) {
   EXPECT_EQ(HttpBase::ClassifyContentType("image/json"), HttpBase::kOther);
 }
 
+TEST_F(HttpRequestTest, OptionsGoWithTheNextRequestInTheOrderOfTheirNames) {
+  server_.On("/o", Respond(200));
+  Request request;
+  request.request->SetHeader("X-B", "1");
+  request.request->SetHeader("X-A", "first");
+  request.request->SetHeader("X-A", "%s");
+  request.request->SetHeader("", "ignored");
+  request.request->SetCookie("c=1");
+  request.request->Post(server_.Url("/o").c_str(), Json(R"({"k": [1, "two"]})"), true);
+  ASSERT_TRUE(request.Completed());
+  request.Get(server_.Url("/o"));
+  ASSERT_TRUE(request.Completed(2));
+
+  const auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  const std::string& head = requests[0].head;
+  EXPECT_LT(head.find("X-A: %s\r\n"), head.find("X-B: 1\r\n"));
+  EXPECT_EQ(head.find("first"), std::string::npos);
+  EXPECT_THAT(requests[0].Header("Cookie").value_or(""), HasSubstr("c=1"));
+  EXPECT_EQ(requests[0].Method(), "POST");
+  EXPECT_EQ(Json(requests[0].body), Json(R"({"k": [1, "two"]})"));
+  EXPECT_EQ(requests[1].Header("X-A"), std::nullopt);
+  EXPECT_EQ(requests[1].Header("Cookie"), std::nullopt);
+}
+
+TEST_F(HttpRequestTest, CachePathsNameFilesInTheDownloadFolder) {
+  char folder[512];
+  int32_t size = sizeof folder;
+  ASSERT_EQ(kivHTTPGetDownloadDirectory(folder, &size), 0u);
+  EXPECT_EQ(ResolveCachePath("cache:hc_1f"), std::string(folder) + "hc_1f");
+  EXPECT_EQ(MakeCacheUrl(ResolveCachePath("cache:sub/hc_2")), "cache:sub/hc_2");
+  EXPECT_EQ(ResolveCachePath("storage:hc_1f"), "");
+  EXPECT_EQ(MakeCacheUrl(""), "");
+}
+
 TEST_F(HttpRequestTest, GetsThatAreAlikeShareOneDownload) {
   Gate gate;
   server_.On("/s", gate.Then(Respond(200, "shared")));
@@ -305,6 +340,10 @@ TEST(HttpRequestWithoutClientTest, AStartThatFailsIsReportedLaterAndBelongsToIts
   RunPending();
   EXPECT_EQ(get.completions, 2);
   EXPECT_EQ(get.request->GetUrl(), "http://127.0.0.1:1/b");
+
+  // Without a download folder a "cache:" path is relative to the current folder.
+  EXPECT_EQ(ResolveCachePath("cache:hc_1"), "hc_1");
+  EXPECT_EQ(MakeCacheUrl("hc_1"), "cache:hc_1");
 }
 
 }  // namespace
