@@ -73,9 +73,10 @@ std::shared_ptr<IHttpClientStub> CHttpTaskMgr::CreateStub(const char* url, const
   }
   ApplyRequestOptions(*stub, options);
   IHttpClientCallback* const callback = with_callback ? this : nullptr;
-  // A GET into memory cannot make use of a 304.
-  result =
-      path ? stub->StartGetToFile(url, if_modified_since, target.c_str(), callback) : stub->StartGet(url, 0, callback);
+  // The cache answers with its file. A GET into memory cannot make use of a 304.
+  const bool to_file = path || use == HttpCacheUse::kServe;
+  result = to_file ? stub->StartGetToFile(url, if_modified_since, target.c_str(), callback)
+                   : stub->StartGet(url, 0, callback);
   return stub;
 }
 

@@ -219,6 +219,40 @@ TEST_F(HttpRequestTest, AFreshCacheHitOpensNoConnection) {
   EXPECT_EQ(server_.Requests()[1].Header("If-Modified-Since"), std::nullopt);
 }
 
+TEST_F(HttpRequestTest, TheCacheAlsoAnswersAGetIntoMemory) {
+  struct Listener : IHttpTaskMgrCallback {
+    void OnTaskComplete(const HttpTaskEvent& event) override { events.push_back(event); }
+    std::vector<HttpTaskEvent> events;
+  } listener;
+  server_.On("/m", Respond(200, "memory", "Cache-Control: max-age=60\r\n"));
+  CHttpTaskMgr& manager = CHttpTaskMgr::GetInstance();
+  const std::string url = server_.Url("/m");
+  uint32_t id = 0;
+  ASSERT_EQ(manager.AddTask(url.c_str(), nullptr, nullptr, 0, &listener, id), 0u);
+  ASSERT_TRUE(RunUntil([&] { return listener.events.size() == 1; }));
+  const char* body = nullptr;
+  int32_t length = 0;
+  ASSERT_TRUE(listener.events[0].stub->GetBody(body, length));
+  EXPECT_EQ(std::string_view(body, length), "memory");
+  // Kept in memory, the answer has no file for the cache.
+  EXPECT_THAT(CacheFile().Run("SELECT url FROM http_cache_v9"), IsEmpty());
+
+  Request get;
+  get.Get(url);
+  ASSERT_TRUE(get.Completed());
+  ASSERT_EQ(manager.AddTask(url.c_str(), nullptr, nullptr, 7, &listener, id), 0u);
+  ASSERT_TRUE(RunUntil([&] { return listener.events.size() == 2; }));
+  const HttpTaskEvent& hit = listener.events[1];
+  EXPECT_EQ(hit.listener_id, id);
+  EXPECT_EQ(hit.context, 7u);
+  EXPECT_EQ(hit.result, uint32_t(kHttpSuccess));
+  EXPECT_EQ(hit.cache_path, get.request->GetCachePath());
+  std::string local;
+  ASSERT_TRUE(hit.stub->GetLocalPath(local));
+  EXPECT_EQ(local, get.request->GetLocalCachePath());
+  EXPECT_EQ(RequestCount(), 2u);
+}
+
 TEST_F(HttpRequestTest, WhatTheCacheCannotServeIsRevalidated) {
   server_.OnEach("/r", {Respond(200, "v1", kModified), Respond(304)});
   Request get;
