@@ -219,11 +219,30 @@ TEST_F(HttpClientTest, APostSendsItsBodyOrItsForm) {
   // A body of length 0 gives way to the form.
   client_.AddFormField("a", "1 2");
   EXPECT_EQ(client_.Post(url.c_str(), "ignored", 0, nullptr), uint32_t(kHttpSuccess));
+  // A file, and a form with a file's worth of data in it.
+  const std::string upload = cache_dir_.Write("upload.txt", "from a file");
+  EXPECT_EQ(client_.PostFile(url.c_str(), upload.c_str(), nullptr), uint32_t(kHttpSuccess));
+  client_.AddFormField("f", "v");
+  client_.AddFormData("d", "bytes", 5, "d.bin");
+  client_.AddFormData("", "ignored", 7, nullptr);
+  EXPECT_EQ(client_.PostForm(url.c_str(), nullptr), uint32_t(kHttpSuccess));
+
   const auto requests = server_.Requests();
-  ASSERT_EQ(requests.size(), 2u);
+  ASSERT_EQ(requests.size(), 4u);
   EXPECT_EQ(requests[0].Method(), "POST");
   EXPECT_EQ(requests[0].body, "raw");
   EXPECT_THAT(requests[1].body, HasSubstr("a=1"));
+  EXPECT_EQ(requests[2].body, "from a file");
+  EXPECT_THAT(requests[3].body,
+              AllOf(HasSubstr("name=\"d\"; filename=\"d.bin\""), HasSubstr("bytes"), Not(HasSubstr("ignored"))));
+}
+
+TEST_F(HttpClientTest, ASessionThatTakesTooLongEndsWithItsOwnResult) {
+  server_.On("/silent", Silence());
+  client_.SetTimeout(100);
+  ASSERT_EQ(Get("/silent"), 0u);
+  ASSERT_TRUE(Completed());
+  EXPECT_THAT(recorder_.results, ElementsAre(kHttpSessionTimeout));
 }
 
 TEST_F(HttpClientTest, AFileDownloadThatFailsItsDigestIsDeleted) {
