@@ -1,7 +1,8 @@
+#include <optional>
 #include <string>
 
 #include "bindings/ScriptTables.h"
-#include "foundation/ThreadSyncHelper.h"
+#include "net/request/HttpRequestObj.h"
 #include "script/LuaBinder.h"
 #include "script/LuaMethod.h"
 #include "script/LuaValue.h"
@@ -22,6 +23,60 @@ int HexValue(char digit) {
   if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
   if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
   return -1;
+}
+
+// Only a boolean chooses: anything else at a boolean's place leaves the default and is not taken as an argument.
+void Get(HttpRequestObj& request, const char* url, std::optional<bool> send, std::optional<bool> async) {
+  if (send.value_or(false)) {
+    request.Send(url, async.value_or(true));
+  } else {
+    request.Get(url, async.value_or(true));
+  }
+}
+
+// A table goes as a value body; a string or a number as its text; nil, a boolean or nothing as an empty text.
+void Post(HttpRequestObj& request, const char* url, LuaArgs& args) {
+  const int type = lua_type(args.GetState(), args.GetIndex());
+  const KivData body = args.Read<KivData>();
+  const bool async = args.Read<std::optional<bool>>().value_or(true);
+  if (type == LUA_TTABLE) {
+    request.Post(url, body, async);
+  } else {
+    const std::string text = type == LUA_TSTRING || type == LUA_TNUMBER ? body.GetString() : std::string();
+    request.PostText(url, text.c_str(), async);
+  }
+}
+
+// A time-out of 0 or less keeps the one before.
+void SetTimeout(HttpRequestObj& request, int32_t milliseconds) {
+  if (milliseconds > 0) request.SetTimeout(milliseconds);
+}
+
+KivData GetData(HttpRequestObj& request, std::optional<std::string_view> type) {
+  return request.GetData(type.value_or(std::string_view()));
+}
+
+RefPtr<HttpRequestObj> NewRequest() { return MakeRef<HttpRequestObj>(); }
+
+// A request is no kind of object: it has its own two event methods and nothing of "Object".
+void DescribeHttpRequest(const LuaBinder::ClassScope& scope) {
+  scope.AddBaseClass(HttpRequestObj::kTypeName);
+  scope[{
+      Def("SetHeader", Method<&HttpRequestObj::SetHeader>),
+      Def("SetTimeout", Method<&SetTimeout>),
+      Def("SetCookie", Method<&HttpRequestObj::SetCookie>),
+      Def("Abort", Method<&HttpRequestObj::Abort>),
+      Def("IsSuccess", Method<&HttpRequestObj::IsSuccess>),
+      Def("GetUrl", Method<&HttpRequestObj::GetUrl>),
+      Def("GetHeader", Method<&HttpRequestObj::GetHeader>),
+      Def("GetData", Method<&GetData>),
+      Def("GetStatusCode", Method<&HttpRequestObj::GetStatusCode>),
+      Def("DetachEvent", Method<&HttpRequestObj::DetachEvent>),
+      Def("AttachEvent", Method<&HttpRequestObj::AttachEvent>),
+      Def("GetCachePath", Method<&HttpRequestObj::GetCachePath>),
+      Def("Post", Method<&Post>),
+      Def("Get", Method<&Get>),
+  }];
 }
 
 }  // namespace
@@ -62,7 +117,9 @@ void RegisterNet(lua_State* L) {
   LuaBinder::LuaNamespace(L, "Net")[{
       Def("UrlDecode", Method<&UrlDecode>),  // Pushed up to a NUL that %00 made.
       Def("UrlEncode", Method<&UrlEncode>),
+      Def("HttpRequest", Method<&NewRequest>),
   }];
+  LuaBinder::RegisterClassMetatable(L, HttpRequestObj::kTypeName, &DescribeHttpRequest);
 }
 
 }  // namespace Kiv::Bindings

@@ -7,7 +7,8 @@
 // The global tables of system services, which a host may also install in a state of its own.
 namespace Kiv::Bindings {
 
-/// "Net": the URL codecs. Every byte but the 66 unreserved characters is encoded as "%XX", in upper case.
+/// "Net": the class "HttpRequest" and the URL codecs. Every byte but the 66 unreserved characters is encoded as
+/// "%XX", in upper case.
 void RegisterNet(lua_State* L);
 std::string UrlEncode(std::string_view text);
 std::string UrlDecode(std::string_view text);

@@ -1,0 +1,95 @@
+#include <kiv/http.h>
+
+#include "support/HttpServer.h"
+#include "support/MessageLoop.h"
+#include "support/Package.h"
+#include "support/Test.h"
+
+namespace Kiv {
+namespace {
+
+using Testing::Respond;
+using Testing::RunUntil;
+using Testing::TakeNotes;
+using Testing::TestApp;
+
+class HttpRequestBindingsTest : public testing::Test {
+ protected:
+  HttpRequestBindingsTest() {
+    EXPECT_EQ(kivHTTPStartup(), 0u);
+    kivHTTPSetDownloadDirectory(app_.Dir().Path().c_str());
+    app_.Eval("url = '" + server_.Url("/") + "'");
+  }
+  ~HttpRequestBindingsTest() override {
+    Testing::RunPending();
+    kivHTTPShutdown();
+  }
+
+  // Runs until the script has noted something, and answers that.
+  std::vector<std::string> Notes() {
+    std::vector<std::string> notes;
+    EXPECT_TRUE(RunUntil([&] { return !(notes = TakeNotes()).empty(); }));
+    return notes;
+  }
+
+  TestApp app_;
+  Testing::HttpServer server_;
+};
+
+TEST_F(HttpRequestBindingsTest, AGetReportsItsAnswer) {
+  server_.On("/a", Respond(200, R"({"x": 5})", "Content-Type: application/json\r\nX-Kind: test\r\n"));
+  app_.Eval(R"(request = Net.HttpRequest()
+               request:SetHeader('X-Asked', 'yes')
+               request:AttachEvent('OnComplete', function(r)
+                 note(r == request, r:IsSuccess(), r:GetStatusCode(), r:GetHeader('X-Kind'), r:GetData().x)
+               end)
+               request:Get(url .. 'a'))");
+  EXPECT_THAT(Notes(), ElementsAre("true true 200 test 5"));
+  EXPECT_EQ(server_.Requests().at(0).Header("X-Asked"), "yes");
+  EXPECT_EQ(app_.Eval("return request:GetUrl() == url .. 'a', request:GetData('text/plain')"), R"(true {"x": 5})");
+}
+
+TEST_F(HttpRequestBindingsTest, PostBodiesFollowTheirType) {
+  server_.On("/p", Respond(200, "ok"));
+  const std::pair<const char*, const char*> cases[] = {
+      {"5", "5"},
+      {"'text'", "text"},
+      {"nil", ""},
+      {"true", ""},
+  };
+  for (const auto& [body, sent] : cases) {
+    app_.Eval(std::string("local r = Net.HttpRequest(); r:AttachEvent('OnComplete', function() note('done') end);"
+                          "r:Post(url .. 'p', ") +
+              body + ")");
+    EXPECT_THAT(Notes(), ElementsAre("done")) << body;
+    EXPECT_EQ(server_.Requests().back().body, sent) << body;
+  }
+}
+
+TEST_F(HttpRequestBindingsTest, OptionalArgumentsAreReadOnlyAsBooleans) {
+  server_.On("/g", Respond(200, "ok"));
+  // A direct request reports nothing; the number 1 is no boolean, so this one is reported.
+  app_.Eval(R"(r = Net.HttpRequest(); r:AttachEvent('OnComplete', function() note('reported') end)
+               r:Get(url .. 'g', 1))");
+  EXPECT_THAT(Notes(), ElementsAre("reported"));
+  app_.Eval("r:Get(url .. 'g', false, false)");
+  ASSERT_TRUE(RunUntil([&] { return app_.Eval("return r:IsSuccess()") == "true"; }));
+  EXPECT_THAT(TakeNotes(), IsEmpty());
+
+  app_.Eval("r:SetTimeout(0); r:SetTimeout(-5); r:DetachEvent('OnComplete'); r:Abort()");
+  EXPECT_EQ(app_.Eval("return r:GetCachePath(), r:IsSuccess()"), " false");
+}
+
+TEST_F(HttpRequestBindingsTest, ARequestIsNoObject) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Net.HttpRequest():GetID()", "attempt to call a nil value"},
+      {"Net.HttpRequest().Get(UI.View(), 'x')", "HttpRequest expected, got userdata"},
+      {"Net.HttpRequest():Get()", "string expected, got no value"},
+      {"Net.HttpRequest():AttachEvent('OnComplete')", "function expected, got no value"},
+  };
+  for (const auto& [code, expected] : cases) EXPECT_THAT(app_.ErrorOf(code), HasSubstr(expected)) << code;
+  EXPECT_EQ(app_.Eval("return Net.HttpRequest():GetType()"), "HttpRequest");
+}
+
+}  // namespace
+}  // namespace Kiv
