@@ -3,6 +3,7 @@
 #include "app/description/Attributes.h"
 #include "controls/Image.h"
 #include "controls/Text.h"
+#include "controls/TextBox.h"
 
 namespace Kiv {
 
@@ -31,6 +32,17 @@ void ImageSerializer::Read(Application&, const XmlNode& element, Image& image) {
     image.SetStretch(Image::Stretch{*stretch});
   if (const std::optional<bool> auto_size = element.GetAttrBool("autosize")) image.SetAutoSize(*auto_size);
   image.Reload();
+}
+
+void TextBoxSerializer::Read(Application&, const XmlNode& element, TextBox& text_box) {
+  const UpdateLockHolder lock(text_box, UpdateLockHolder::kDiscard);
+  if (const std::optional<uint32_t> length = element.GetAttrUInt("maxlength")) text_box.SetMaxLength(*length);
+  if (const std::string* const font = element.GetAttribute("font")) text_box.SetFont(*font);
+  if (const std::optional<uint32_t> color = element.GetAttrHex("textcolor")) text_box.SetTextColor(*color);
+  if (const std::string* const value = element.GetAttribute("value")) text_box.SetValue(*value);
+  if (const std::optional<bool> read_only = element.GetAttrBool("readonly")) text_box.SetReadOnly(*read_only);
+  if (const std::optional<bool> multiline = element.GetAttrBool("multiline")) text_box.SetMultiline(*multiline);
+  if (const std::optional<bool> password = element.GetAttrBool("password")) text_box.SetPassword(*password);
 }
 
 }  // namespace Kiv

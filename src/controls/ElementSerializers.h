@@ -8,6 +8,7 @@ namespace Kiv {
 class Application;
 class Image;
 class Text;
+class TextBox;
 
 namespace TextSerializer {
 void Read(Application& application, const XmlNode& element, Text& text);
@@ -17,5 +18,9 @@ namespace ImageSerializer {
 /// Loads the image, so its listeners hear of a file before this returns.
 void Read(Application& application, const XmlNode& element, Image& image);
 }  // namespace ImageSerializer
+
+namespace TextBoxSerializer {
+void Read(Application& application, const XmlNode& element, TextBox& text_box);
+}
 
 }  // namespace Kiv

@@ -7,6 +7,7 @@
 #include "controls/CheckBox.h"
 #include "controls/ComboBox.h"
 #include "controls/DockLayout.h"
+#include "controls/Edit.h"
 #include "controls/ElementSerializers.h"
 #include "controls/Image.h"
 #include "controls/ListLayout.h"
@@ -15,6 +16,8 @@
 #include "controls/ScrollBar.h"
 #include "controls/ScrollView.h"
 #include "controls/Text.h"
+#include "controls/TextBox.h"
+#include "controls/Window.h"
 
 namespace Kiv {
 
@@ -28,6 +31,8 @@ void RegisterControls() {
   controllers.Register<VScrollBar>();
   controllers.Register<ScrollView>();
   controllers.Register<ListView>();
+  controllers.Register<Edit>();
+  controllers.Register<Window>();
 
   LayoutRegistry& layouts = LayoutRegistry::GetInstance();
   layouts.Register<ListLayout>();
@@ -37,6 +42,7 @@ void RegisterControls() {
   elements.Register<Text, &TextSerializer::Read>();
   elements.Register<Image, &ImageSerializer::Read>();
   elements.Register<Canvas>();
+  elements.Register<TextBox, &TextBoxSerializer::Read>();
 }
 
 }  // namespace Kiv

@@ -84,10 +84,13 @@ class TextBox final : public UIObject {
   /// Makes the editor, once, as soon as there is an application. True from then on, even if the system had none.
   bool EnsureHost();
   TextEditor* GetHost() { return EnsureHost() ? host_.get() : nullptr; }
-  /// Calls a member of the editor, and only then lets listeners hear what that has changed.
+  /// Calls a member of the editor, and only then lets listeners hear what that has changed. What Apply does is the
+  /// program's own, so it raises no text_changed_event; Input is the user's.
   template <auto Operation, class... Args>
   void Apply(const Args&... args);
-  void AnnounceChanges();
+  template <auto Operation, class... Args>
+  void Input(const Args&... args);
+  void AnnounceChanges(bool by_user);
 
   void SetStyleFlag(bool TextEditor::Style::*flag, bool value);
   void Scroll(TextEditor::ScrollAction action, int32_t position = 0);

@@ -52,8 +52,8 @@ class Window final : public Controller {
   void OnVisibleChanged();
   void OnCloseRequest(TopLevelContainer* sender);
   void OnActivate(TopLevelContainer* sender, bool active);
-  void OnDragStart();
-  void OnDragEnd();
+  void OnDragStart(TopLevelContainer* sender);
+  void OnDragEnd(TopLevelContainer* sender);
   void OnContainerDestroyed(TopLevelContainer* sender);
 
   WeakPtr<TopLevelContainer> container_;

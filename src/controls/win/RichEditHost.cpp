@@ -1,0 +1,518 @@
+#include "controls/win/RichEditHost.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/Application.h"
+#include "app/resources/Font.h"
+#include "app/view/Container.h"
+#include "app/view/View.h"
+#include "graphics/Canvas.h"
+#include "platform/win32/Wide.h"
+
+namespace Kiv {
+namespace {
+
+// The interfaces' own identities, which the system's import libraries do not all carry.
+constexpr IID kTextServicesId = {0x8D33F740, 0xCF58, 0x11CE, {0xA8, 0x9D, 0x00, 0xAA, 0x00, 0x6C, 0xAD, 0xC5}};
+constexpr IID kTextHostId = {0xC5BDD8D0, 0xD26E, 0x11CE, {0xA8, 0x9E, 0x00, 0xAA, 0x00, 0x6C, 0xAD, 0xC5}};
+
+constexpr DWORD kInitialEffects =
+    CFE_AUTOCOLOR | CFE_AUTOBACKCOLOR | CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT;
+constexpr LONG kTwipsPerPoint = 20;
+constexpr LONG kHimetricPerInch = 2540;
+
+// The library stays loaded: the services' code may run until the process ends.
+PCreateTextServices FindCreateTextServices() {
+  static const PCreateTextServices function = [] {
+    const HMODULE library = LoadLibraryW(L"Riched20.dll");
+    return library ? reinterpret_cast<PCreateTextServices>(
+                         reinterpret_cast<void*>(GetProcAddress(library, "CreateTextServices")))
+                   : nullptr;
+  }();
+  return function;
+}
+
+// At most the room of the field, which always ends with a NUL.
+template <size_t kSize>
+void CopyFaceName(WCHAR (&to)[kSize], std::wstring_view from) {
+  const size_t length = std::min(from.size(), kSize - 1);
+  std::copy_n(from.data(), length, to);
+  to[length] = L'\0';
+}
+
+KivPoint Offset(const RECT& rect) { return {rect.left, rect.top}; }
+
+}  // namespace
+
+std::unique_ptr<TextEditor> TextEditor::Create(UIObject& owner, const Font& font) {
+  return RichEditHost::Create(owner, font);
+}
+
+std::unique_ptr<RichEditHost> RichEditHost::Create(UIObject& owner, const Font& font) {
+  std::unique_ptr<RichEditHost> host(new RichEditHost(owner, font));
+  if (!host->services_) return nullptr;
+  return host;
+}
+
+RichEditHost::RichEditHost(UIObject& owner, const Font& font) : owner_(owner), blink_timer_(MakeRef<Timer>()) {
+  FillCharFormat(font);
+  para_format_.cbSize = sizeof(PARAFORMAT2);
+  para_format_.dwMask = PFM_ALL;
+  para_format_.wAlignment = PFA_LEFT;
+  para_format_.cTabCount = 1;
+  para_format_.rgxTabs[0] = 720;
+
+  const PCreateTextServices create = FindCreateTextServices();
+  IUnknown* unknown = nullptr;
+  if (!create || FAILED(create(nullptr, this, &unknown)) || !unknown) return;
+  void* services = nullptr;
+  if (SUCCEEDED(unknown->QueryInterface(kTextServicesId, &services))) services_ = static_cast<ITextServices*>(services);
+  unknown->Release();
+  if (!services_) return;
+
+  LRESULT options = 0;
+  Send(EM_GETLANGOPTIONS, 0, 0, &options);
+  Send(EM_SETLANGOPTIONS, 0, (options | IMF_AUTOKEYBOARD) & ~IMF_AUTOFONT);
+  // The text box tells its listeners of what the user types.
+  Send(EM_SETEVENTMASK, 0, ENM_CHANGE);
+  blink_timer_->SetApplication(owner.GetApplication());
+  blink_timer_->SetInterval(GetCaretBlinkTime());
+  blink_timer_->tick_event.Connect<&RichEditHost::OnBlink>(this);
+}
+
+RichEditHost::~RichEditHost() {
+  RevokeWeakPtrs();
+  blink_timer_->Stop();
+  if (services_) std::exchange(services_, nullptr)->Release();
+}
+
+HRESULT RichEditHost::Send(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
+  LRESULT ignored = 0;
+  if (!services_) return S_FALSE;
+  return services_->TxSendMessage(message, wparam, lparam, result ? result : &ignored);
+}
+
+void RichEditHost::ChangeBits(DWORD mask, DWORD bits) {
+  if (services_) services_->OnTxPropertyBitsChange(mask, bits);
+}
+
+void RichEditHost::FitToOwner() { SetClientSize(owner_.GetSize()); }
+
+void RichEditHost::SetClientSize(KivSize size) {
+  if (size == client_size_) return;
+  client_size_ = size;
+  surface_.Resize(size);
+  const HDC dc = surface_.GetDC();
+  extent_ = {MulDiv(size.width, kHimetricPerInch, GetDeviceCaps(dc, LOGPIXELSX)),
+             MulDiv(size.height, kHimetricPerInch, GetDeviceCaps(dc, LOGPIXELSY))};
+  if (!services_) return;
+  ChangeBits(TXTBIT_EXTENTCHANGE | TXTBIT_CLIENTRECTCHANGE, TXTBIT_EXTENTCHANGE | TXTBIT_CLIENTRECTCHANGE);
+  const RECT client{0, 0, size.width, size.height};
+  services_->OnTxInPlaceActivate(&client);
+  services_->OnTxUIActivate();
+}
+
+std::string RichEditHost::GetText() {
+  BSTR text = nullptr;
+  if (!services_ || FAILED(services_->TxGetText(&text))) return {};
+  std::string converted = text ? Platform::wide_to_utf8({text, SysStringLen(text)}) : std::string();
+  SysFreeString(text);
+  while (converted.ends_with('\n')) converted.pop_back();
+  while (converted.ends_with('\r')) converted.pop_back();
+  return converted;
+}
+
+void RichEditHost::SetText(std::string_view text) {
+  if (!services_) return;
+  std::wstring wide = Platform::utf8_to_wide(text);
+  if (wide.size() > max_length_) wide.resize(max_length_);
+  services_->TxSetText(wide.c_str());
+}
+
+void RichEditHost::FillCharFormat(const Font& font) {
+  const COLORREF color = char_format_.crTextColor;
+  char_format_ = {};
+  char_format_.cbSize = sizeof(CHARFORMATW);
+  char_format_.dwEffects = kInitialEffects;
+  if (!font.IsBold()) char_format_.dwEffects &= ~CFE_BOLD;
+  if (!font.IsItalic()) char_format_.dwEffects &= ~CFE_ITALIC;
+  if (!font.IsUnderline()) char_format_.dwEffects &= ~CFE_UNDERLINE;
+  if (!font.IsStrike()) char_format_.dwEffects &= ~CFE_STRIKEOUT;
+  char_format_.yHeight = font.GetSize() * kTwipsPerPoint;
+  char_format_.dwMask = CFM_ALL | CFM_BACKCOLOR;
+  char_format_.bCharSet = DEFAULT_CHARSET;
+  char_format_.crTextColor = color;
+  if (!font.GetFamily().empty()) {
+    CopyFaceName(char_format_.szFaceName, Platform::utf8_to_wide(font.GetFamily()));
+  } else {
+    LOGFONTW stock{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(stock), &stock);
+    CopyFaceName(char_format_.szFaceName, stock.lfFaceName);
+  }
+}
+
+void RichEditHost::SetFont(const Font& font) {
+  FillCharFormat(font);
+  ChangeBits(TXTBIT_CHARFORMATCHANGE, TXTBIT_CHARFORMATCHANGE);
+  // The colour is applied again, over what the format change has reset.
+  CHARFORMATW color = char_format_;
+  color.dwMask = CFM_COLOR;
+  color.dwEffects = 0;
+  Send(EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&color));
+}
+
+// The services draw opaque text, so the alpha is dropped.
+void RichEditHost::SetTextColor(Graphic::Color color) {
+  const COLORREF wanted = RGB(color >> 16 & 0xFF, color >> 8 & 0xFF, color & 0xFF);
+  if (wanted == char_format_.crTextColor) return;
+  char_format_.crTextColor = wanted;
+  CHARFORMAT2W format{};
+  format.cbSize = sizeof(CHARFORMAT2W);
+  format.dwMask = CFM_COLOR;
+  format.crTextColor = wanted;
+  Send(EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+}
+
+void RichEditHost::SetStyle(Style style) {
+  style_.read_only = style.read_only;
+  ChangeBits(TXTBIT_READONLY, style.read_only ? TXTBIT_READONLY : 0);
+  style_.password = style.password;
+  ChangeBits(TXTBIT_USEPASSWORD, style.password ? TXTBIT_USEPASSWORD : 0);
+  style_.multiline = style.multiline;
+  property_bits_ = style.multiline ? property_bits_ | TXTBIT_MULTILINE : property_bits_ & ~TXTBIT_MULTILINE;
+  ChangeBits(TXTBIT_MULTILINE, property_bits_ & TXTBIT_MULTILINE);
+  ChangeBits(TXTBIT_SCROLLBARCHANGE, TXTBIT_SCROLLBARCHANGE);
+}
+
+uint32_t RichEditHost::GetMaxLength() {
+  LRESULT length = 0;
+  return Send(EM_GETLIMITTEXT, 0, 0, &length) == S_OK ? static_cast<uint32_t>(length) : 0;
+}
+
+void RichEditHost::SetMaxLength(uint32_t length) {
+  if (length == max_length_) return;
+  max_length_ = length;
+  if (const std::wstring text = Platform::utf8_to_wide(GetText()); text.size() > length) {
+    SetText(Platform::wide_to_utf8(std::wstring_view(text).substr(0, length)));
+  }
+  Send(EM_EXLIMITTEXT, 0, static_cast<LPARAM>(length));
+  ChangeBits(TXTBIT_MAXLENGTHCHANGE, TXTBIT_MAXLENGTHCHANGE);
+}
+
+std::tuple<int32_t, int32_t> RichEditHost::GetSel() {
+  CHARRANGE range{};
+  Send(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  return {range.cpMin, range.cpMax};
+}
+
+void RichEditHost::SetSel(int32_t start, int32_t end) {
+  CHARRANGE range{start, end};
+  Send(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+}
+
+int32_t RichEditHost::GetLineCount() {
+  LRESULT count = 1;
+  Send(EM_GETLINECOUNT, 0, 0, &count);
+  return static_cast<int32_t>(count);
+}
+
+ScrollModel RichEditHost::GetScrollInfo() {
+  LONG min = 0, max = 0, position = 0, page = 0;
+  BOOL enabled = FALSE;
+  if (!services_ || !style_.multiline || FAILED(services_->TxGetVScroll(&min, &max, &position, &page, &enabled))) {
+    return kNoScrolling;
+  }
+  return {.min = min, .max = max, .page = page, .position = position};
+}
+
+void RichEditHost::Scroll(ScrollAction action, int32_t position) {
+  static constexpr WORD kCodes[] = {SB_LINEUP,     SB_LINEDOWN,      SB_PAGEUP,   SB_PAGEDOWN,
+                                    SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL};
+  const WORD code = kCodes[static_cast<size_t>(action)];
+  Send(WM_VSCROLL, MAKEWPARAM(code, static_cast<WORD>(position)), 0);
+}
+
+void RichEditHost::HandleMouse(MouseAction action, KivPoint point, uint32_t keys) {
+  static constexpr UINT kMessages[] = {WM_MOUSEMOVE,     WM_LBUTTONDOWN, WM_LBUTTONUP,
+                                       WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP};
+  if (!services_) return;
+  const RECT root = GetRootRect();
+  const KivPoint at = point + Offset(root);
+  Send(kMessages[static_cast<size_t>(action)], keys, MAKELPARAM(at.x, at.y));
+  if (action == MouseAction::kMove || action == MouseAction::kLeftDown) {
+    services_->OnTxSetCursor(DVASPECT_CONTENT, -1, nullptr, nullptr, surface_.GetDC(), nullptr, &root, at.x, at.y);
+  }
+}
+
+void RichEditHost::HandleKey(bool down, uint32_t code, uint32_t repeats, uint32_t flags) {
+  Send(down ? WM_KEYDOWN : WM_KEYUP, code, MAKELPARAM(repeats, flags));
+}
+
+void RichEditHost::HandleFocusChanged(bool gained) {
+  focused_ = gained;
+  Send(gained ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
+  if (!gained) DestroyCaret();
+}
+
+std::optional<intptr_t> RichEditHost::HandleMessage(const Message& message) {
+  LRESULT result = 0;
+  if (Send(message.id, message.wparam, message.lparam, &result) != S_OK) return std::nullopt;
+  return result;
+}
+
+// GDI draws the text on an opaque copy of what lies under the text box, which goes back with the canvas's own alpha.
+// The canvas may be a view's surface at any matrix, so its pixels are found through the matrix, and each of them is
+// given the surface pixel that the matrix put there.
+void RichEditHost::Draw(Graphic::Canvas& canvas, const KivRect& clip) {
+  const KivRect area = KivRect::Intersect(clip, KivRect::At({}, client_size_));
+  const Graphic::PixelView dib = surface_.GetPixels();
+  if (!services_ || area.IsEmpty() || dib.IsEmpty()) return;
+  const KivRect device = KivRect::Intersect(canvas.GetMapRect(area), canvas.GetClipBounds());
+  const Graphic::PixelView pixels = canvas.GetPixels().Crop(device);
+  if (pixels.IsEmpty()) return;
+  const KivRect mapped = canvas.GetMapRect(area);
+  const auto source_of = [&](int32_t x, int32_t y) -> Graphic::Pixel& {
+    const int64_t sx = area.left + (int64_t{device.left + x} - mapped.left) * area.Width() / mapped.Width();
+    const int64_t sy = area.top + (int64_t{device.top + y} - mapped.top) * area.Height() / mapped.Height();
+    return dib.Row(static_cast<int32_t>(std::clamp<int64_t>(
+        sy, area.top, area.bottom - 1)))[static_cast<size_t>(std::clamp<int64_t>(sx, area.left, area.right - 1))];
+  };
+
+  for (int32_t y = 0; y < pixels.height; ++y) {
+    const std::span<Graphic::Pixel> row = pixels.Row(y);
+    for (int32_t x = 0; x < pixels.width; ++x) source_of(x, y) = 0xFF000000 | Graphic::UnPreMultiply(row[x]);
+  }
+  GdiFlush();
+
+  const RECTL bounds{0, 0, client_size_.width, client_size_.height};
+  if (FAILED(services_->TxDraw(DVASPECT_CONTENT, -1, nullptr, nullptr, surface_.GetDC(), nullptr, &bounds, nullptr,
+                               nullptr, nullptr, 0, TXTVIEW_ACTIVE))) {
+    return;
+  }
+  DrawCaret();
+  GdiFlush();
+
+  for (int32_t y = 0; y < pixels.height; ++y) {
+    const std::span<Graphic::Pixel> row = pixels.Row(y);
+    for (int32_t x = 0; x < pixels.width; ++x) {
+      const uint32_t alpha = row[x] >> 24;
+      const uint32_t drawn = source_of(x, y);
+      const auto channel = [&](int shift) { return ((drawn >> shift & 0xFF) * (alpha + 1) >> 8) << shift; };
+      row[x] = alpha << 24 | channel(16) | channel(8) | channel(0);
+    }
+  }
+}
+
+void RichEditHost::DrawCaret() {
+  if (!focused_ || !caret_created_ || !caret_shown_ || style_.read_only) return;
+  const HDC dc = surface_.GetDC();
+  const KivRect& rect = caret_rect_;
+  if (caret_bitmap_) {
+    const HDC bitmap_dc = CreateCompatibleDC(dc);
+    const HGDIOBJ previous = SelectObject(bitmap_dc, caret_bitmap_);
+    BitBlt(dc, rect.left, rect.top, rect.Width(), rect.Height(), bitmap_dc, 0, 0, SRCINVERT);
+    SelectObject(bitmap_dc, previous);
+    DeleteDC(bitmap_dc);
+  } else {
+    PatBlt(dc, rect.left, rect.top, rect.Width(), rect.Height(), DSTINVERT);
+  }
+}
+
+HRESULT STDMETHODCALLTYPE RichEditHost::QueryInterface(REFIID id, void** object) {
+  if (!object) return E_POINTER;
+  if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, kTextHostId)) {
+    *object = static_cast<ITextHost*>(this);
+    AddRef();
+    return S_OK;
+  }
+  if (IsEqualIID(id, kTextServicesId) && services_) {
+    *object = services_;
+    services_->AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+void RichEditHost::TxInvalidateRect(LPCRECT rect, BOOL) {
+  if (!rect) {
+    NoteDirty(owner_.GetBounds());
+    return;
+  }
+  const KivPoint origin = Offset(GetRootRect());
+  NoteDirty(KivRect{rect->left, rect->top, rect->right, rect->bottom} - origin);
+}
+
+BOOL RichEditHost::TxCreateCaret(HBITMAP bitmap, INT width, INT height) {
+  BITMAP info{};
+  if (bitmap && GetObjectW(bitmap, sizeof(info), &info) == sizeof(BITMAP)) {
+    caret_bitmap_ = bitmap;
+    width = info.bmWidth;
+    height = info.bmHeight;
+  } else {
+    caret_bitmap_ = nullptr;
+  }
+  caret_created_ = true;
+  caret_shown_ = false;
+  blink_timer_->Stop();
+  InvalidateCaret();
+  caret_rect_ = {0, 0, width, height};
+  return TRUE;
+}
+
+BOOL RichEditHost::TxShowCaret(BOOL show) {
+  if (!caret_created_) return TRUE;
+  const auto [start, end] = GetSel();
+  caret_shown_ = show && start == end;
+  caret_shown_ ? blink_timer_->Start() : blink_timer_->Stop();
+  InvalidateCaret();
+  return TRUE;
+}
+
+BOOL RichEditHost::TxSetCaretPos(INT x, INT y) {
+  InvalidateCaret();
+  const KivPoint origin = Offset(GetRootRect());
+  caret_rect_ = KivRect::At(KivPoint{x, y} - origin, caret_rect_.Size());
+  InvalidateCaret();
+  return TRUE;
+}
+
+void RichEditHost::OnBlink() {
+  if (!caret_created_) return;
+  caret_shown_ = !caret_shown_;
+  // A tick comes from the message loop, not from inside an operation, so it may tell the owner itself.
+  const RefPtr owner(&owner_);
+  owner->Invalidate(caret_rect_);
+}
+
+void RichEditHost::InvalidateCaret() { NoteDirty(caret_rect_); }
+
+void RichEditHost::DestroyCaret() {
+  if (!caret_created_) return;
+  caret_shown_ = false;
+  blink_timer_->Stop();
+  InvalidateCaret();
+  caret_created_ = false;
+}
+
+RECT RichEditHost::GetRootRect() const {
+  const KivRect rect = owner_.GetRootRect();
+  return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+HWND RichEditHost::GetWindow() const {
+  const Application* const application = owner_.GetApplication();
+  const Container* const container = application ? application->GetContainer(owner_.GetRoot()) : nullptr;
+  return container ? static_cast<HWND>(container->GetHandle()) : nullptr;
+}
+
+BOOL RichEditHost::TxScreenToClient(LPPOINT point) {
+  if (!point) return FALSE;
+  const Application* const application = owner_.GetApplication();
+  if (const Container* const container = application ? application->GetContainer(owner_.GetRoot()) : nullptr) {
+    const KivPoint converted = container->ScreenToClient({point->x, point->y});
+    *point = {converted.x, converted.y};
+  }
+  return TRUE;
+}
+
+BOOL RichEditHost::TxClientToScreen(LPPOINT point) {
+  if (!point) return FALSE;
+  const Application* const application = owner_.GetApplication();
+  if (const Container* const container = application ? application->GetContainer(owner_.GetRoot()) : nullptr) {
+    const KivPoint converted = container->ClientToScreen({point->x, point->y});
+    *point = {converted.x, converted.y};
+  }
+  return TRUE;
+}
+
+HRESULT RichEditHost::TxGetClientRect(LPRECT rect) {
+  *rect = GetRootRect();
+  return S_OK;
+}
+
+HRESULT RichEditHost::TxGetViewInset(LPRECT rect) {
+  *rect = {};
+  return S_OK;
+}
+
+HRESULT RichEditHost::TxGetCharFormat(const CHARFORMATW** format) {
+  *format = &char_format_;
+  return S_OK;
+}
+
+HRESULT RichEditHost::TxGetParaFormat(const PARAFORMAT** format) {
+  *format = reinterpret_cast<const PARAFORMAT*>(&para_format_);
+  return S_OK;
+}
+
+HRESULT RichEditHost::TxGetBackStyle(TXTBACKSTYLE* style) {
+  *style = TXTBACK_TRANSPARENT;
+  return S_OK;
+}
+
+HRESULT RichEditHost::TxGetMaxLength(DWORD* length) {
+  *length = max_length_;
+  return S_FALSE;
+}
+
+HRESULT RichEditHost::TxGetScrollBars(DWORD* bars) {
+  *bars = style_.multiline ? WS_VSCROLL | ES_AUTOVSCROLL : ES_AUTOHSCROLL;
+  return S_OK;
+}
+
+HRESULT RichEditHost::TxGetPasswordChar(TCHAR* character) {
+  *character = L'*';
+  return S_OK;
+}
+
+HRESULT RichEditHost::TxGetAcceleratorPos(LONG* position) {
+  *position = -1;
+  return S_OK;
+}
+
+HRESULT RichEditHost::TxGetExtent(LPSIZEL extent) {
+  *extent = extent_;
+  return S_OK;
+}
+
+// A format that says it is larger than ours is copied only as far as ours goes.
+HRESULT RichEditHost::OnTxCharFormatChange(const CHARFORMATW* format) {
+  if (!format) return E_INVALIDARG;
+  std::memcpy(&char_format_, format, std::min<size_t>(format->cbSize, sizeof(char_format_)));
+  char_format_.cbSize = sizeof(char_format_);
+  char_format_.szFaceName[LF_FACESIZE - 1] = L'\0';
+  return S_OK;
+}
+
+HRESULT RichEditHost::OnTxParaFormatChange(const PARAFORMAT* format) {
+  if (!format) return E_INVALIDARG;
+  std::memcpy(&para_format_, format, std::min<size_t>(format->cbSize, sizeof(para_format_)));
+  para_format_.cbSize = sizeof(para_format_);
+  return S_OK;
+}
+
+HRESULT RichEditHost::TxGetPropertyBits(DWORD mask, DWORD* bits) {
+  *bits = property_bits_ & mask;
+  return S_OK;
+}
+
+HRESULT RichEditHost::TxNotify(DWORD notification, void*) {
+  if (notification == EN_CHANGE) changes_.edited = true;
+  return S_OK;
+}
+
+HIMC RichEditHost::TxImmGetContext() {
+  const HWND window = GetWindow();
+  return window ? ImmGetContext(window) : nullptr;
+}
+
+void RichEditHost::TxImmReleaseContext(HIMC context) { ImmReleaseContext(GetWindow(), context); }
+
+HRESULT RichEditHost::TxGetSelectionBarWidth(LONG* width) {
+  *width = 0;
+  return S_OK;
+}
+
+}  // namespace Kiv

@@ -1,0 +1,209 @@
+#include "controls/Window.h"
+
+#include <kiv/application.h>
+#include <windows.h>
+
+#include "support/MessageLoop.h"
+#include "support/Package.h"
+#include "support/Test.h"
+
+namespace Kiv::Testing {
+namespace {
+
+constexpr const char* kScript = R"(
+answer = nil
+function custom(sender, name, input)
+  note(name, input)
+  return answer
+end
+function clicked() destroy() end
+)";
+
+class WindowTest : public testing::Test {
+ protected:
+  WindowTest() : app_({{"main.lua", kScript}}) {}
+
+  View& ShowWindow(const std::string& attributes, const std::string& children = "") {
+    View& view = app_.Describe(R"(<View id="win" pos="100,120" size="200,150"><Texture color="FF00FF00"/>)" + children +
+                               R"(<Event><OnCustomEvent value="custom"/></Event>
+                                 <Controller type="Window" )" +
+                               attributes + "/></View>");
+    view_ = &view;
+    return view;
+  }
+  Window& Controller() const { return *ObjectCast<Window>(view_->GetController()); }
+  HWND Handle() const {
+    const Container* const container = app_->GetContainer(view_);
+    return container ? static_cast<HWND>(container->GetHandle()) : nullptr;
+  }
+  KivRect WindowRect() const {
+    RECT rect{};
+    GetWindowRect(Handle(), &rect);
+    return {rect.left, rect.top, rect.right, rect.bottom};
+  }
+
+  TestApp app_;
+  View* view_ = nullptr;
+};
+
+TEST_F(WindowTest, MakesAHiddenLayeredPopupThatFollowsTheView) {
+  ShowWindow(R"(caption="Grüße")");
+  const HWND window = Handle();
+  ASSERT_TRUE(IsWindow(window));
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  EXPECT_STREQ(name, L"KivWin");
+  EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & ~WS_VISIBLE, 0x860A0000);
+  // Wine drops WS_EX_WINDOWEDGE from a window without a frame.
+  EXPECT_EQ(GetWindowLongW(window, GWL_EXSTYLE) & 0x80280, 0x80280);
+  wchar_t title[16] = {};
+  GetWindowTextW(window, title, 16);
+  EXPECT_STREQ(title, L"Grüße");
+  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_EQ(WindowRect().Size(), (KivSize{200, 150}));
+
+  Controller().ShowWindow();
+  EXPECT_TRUE(IsWindowVisible(window));
+  // Hiding the window leaves it as the view and the application want it.
+  Controller().HideWindow();
+  EXPECT_TRUE(IsWindowVisible(window));
+  view_->SetVisible(false);
+  EXPECT_FALSE(IsWindowVisible(window));
+  view_->SetVisible(true);
+  EXPECT_TRUE(IsWindowVisible(window));
+
+  view_->SetPos({30, 40});
+  EXPECT_EQ(WindowRect().Origin(), (KivPoint{30, 40}));
+  SetWindowPos(window, nullptr, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(view_->GetPos(), (KivPoint{50, 60}));
+  SetWindowPos(window, nullptr, 0, 0, 210, 160, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(view_->GetSize(), (KivSize{210, 160}));
+}
+
+TEST_F(WindowTest, KeepsTheViewWithinItsLimits) {
+  ShowWindow(R"(maxsize="300,200" minsize="400,100")");
+  const struct {
+    KivSize wanted, granted;
+  } cases[] = {{{250, 150}, {400, 150}}, {{350, 250}, {300, 200}}, {{500, 50}, {300, 100}}};
+  for (const auto& [wanted, granted] : cases) {
+    view_->SetSize(wanted);
+    RunPending();
+    EXPECT_EQ(WindowRect().Size(), granted);
+    EXPECT_EQ(view_->GetSize(), granted);
+  }
+
+  MINMAXINFO info{};
+  info.ptMaxTrackSize = {9999, 9999};
+  SendMessageW(Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMaxTrackSize.x, 300);
+  EXPECT_EQ(info.ptMaxSize.y, 200);
+  EXPECT_EQ(info.ptMinTrackSize.x, 400);
+  Controller().SetMaxSize({-1, 80});
+  SendMessageW(Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMaxTrackSize.y, 80);
+  EXPECT_EQ(info.ptMaxTrackSize.x, 300);
+}
+
+TEST_F(WindowTest, AsksBeforeTheUserClosesIt) {
+  ShowWindow("");
+  const HWND window = Handle();
+  TakeNotes();
+  app_.Eval("answer = false");
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  app_.Eval("answer = nil");
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(window));
+  app_.Eval("answer = true");
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_THAT(TakeNotes(), ElementsAre("OnClose nil", "OnClose nil", "OnClose nil"));
+  EXPECT_EQ(app_->GetRootViewCount(), 0u);
+
+  // Showing it again makes a new window, which closes without asking.
+  Controller().ShowWindow();
+  ASSERT_TRUE(IsWindow(Handle()));
+  EXPECT_NE(Handle(), window);
+  TakeNotes();
+  Controller().CloseWindow();
+  EXPECT_EQ(Handle(), nullptr);
+  EXPECT_THAT(TakeNotes(), Not(Contains(StartsWith("OnClose"))));
+}
+
+TEST_F(WindowTest, EndsWithItsRootViewWithTheApplicationAndFromInsideItsOwnMessages) {
+  ShowWindow("");
+  HWND window = Handle();
+  app_->DestroyRootView(view_);
+  EXPECT_FALSE(IsWindow(window));
+
+  ShowWindow("", R"(<View id="CloseButton" size="20,20"/>)");
+  Controller().ShowWindow();
+  window = Handle();
+  SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_FALSE(IsWindow(window));
+
+  View& inner = app_.Describe(R"(<View size="50,50"><Event><OnClick value="clicked"/></Event>
+                                  <Controller type="Window"/></View>)");
+  view_ = &inner;
+  window = Handle();
+  app_.Define("destroy", [&] { app_->DestroyRootView(&inner); });
+  SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_FALSE(IsWindow(window));
+
+  ShowWindow("");
+  window = Handle();
+  app_.End();
+  EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(WindowTest, TheEndOfTheMainWindowEndsTheMessageLoop) {
+  const auto quit_posted = [] {
+    MSG message;
+    const bool found = PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    return found && message.wParam == 0;
+  };
+  ShowWindow("");
+  Controller().CloseWindow();
+  EXPECT_FALSE(quit_posted());
+  ShowWindow(R"(main="true")");
+  Controller().CloseWindow();
+  EXPECT_TRUE(quit_posted());
+}
+
+TEST_F(WindowTest, RaisesActivationAndDragsAndRestoresTheFocus) {
+  ShowWindow("", R"(<View id="field" size="20,20"/>)");
+  UIObject& field = *view_->GetUIObject("field");
+  field.SetFocus(true);
+  SendMessageW(Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+  EXPECT_FALSE(field.IsFocused());
+  SendMessageW(Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_TRUE(field.IsFocused());
+  // A focus that has left the tree meanwhile does not come back.
+  SendMessageW(Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+  view_->DeleteChild(&field);
+  SendMessageW(Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(view_->GetFocusedObject(), nullptr);
+  SendMessageW(Handle(), WM_ENTERSIZEMOVE, 0, 0);
+  SendMessageW(Handle(), WM_EXITSIZEMOVE, 0, 0);
+  EXPECT_THAT(TakeNotes(), ElementsAre("OnActivate false", "OnActivate true", "OnActivate false", "OnActivate true",
+                                       "OnDragStart nil", "OnDragEnd nil"));
+}
+
+TEST_F(WindowTest, ManyWindowsLeaveNoWindowOrGdiObjectBehind) {
+  const auto gdi_objects = [] { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); };
+  ShowWindow("");
+  Controller().ShowWindow();
+  app_->DestroyRootView(view_);
+  const DWORD before = gdi_objects();
+  for (int i = 0; i < 200; ++i) {
+    ShowWindow("");
+    Controller().ShowWindow();
+    app_->DestroyRootView(view_);
+  }
+  EXPECT_LE(gdi_objects(), before + 2);
+  EXPECT_EQ(FindWindowW(L"KivWin", nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace Kiv::Testing
