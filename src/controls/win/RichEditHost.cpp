@@ -41,8 +41,6 @@ void CopyFaceName(WCHAR (&to)[kSize], std::wstring_view from) {
   to[length] = L'\0';
 }
 
-KivPoint Offset(const RECT& rect) { return {rect.left, rect.top}; }
-
 }  // namespace
 
 std::unique_ptr<TextEditor> TextEditor::Create(UIObject& owner, const Font& font) {
@@ -237,11 +235,11 @@ void RichEditHost::HandleMouse(MouseAction action, KivPoint point, uint32_t keys
   static constexpr UINT kMessages[] = {WM_MOUSEMOVE,     WM_LBUTTONDOWN, WM_LBUTTONUP,
                                        WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP};
   if (!services_) return;
-  const RECT root = GetRootRect();
-  const KivPoint at = point + Offset(root);
-  Send(kMessages[static_cast<size_t>(action)], keys, MAKELPARAM(at.x, at.y));
+  const RECT client = GetClientRect();
+  Send(kMessages[static_cast<size_t>(action)], keys, MAKELPARAM(point.x, point.y));
   if (action == MouseAction::kMove || action == MouseAction::kLeftDown) {
-    services_->OnTxSetCursor(DVASPECT_CONTENT, -1, nullptr, nullptr, surface_.GetDC(), nullptr, &root, at.x, at.y);
+    services_->OnTxSetCursor(DVASPECT_CONTENT, -1, nullptr, nullptr, surface_.GetDC(), nullptr, &client, point.x,
+                             point.y);
   }
 }
 
@@ -340,8 +338,7 @@ void RichEditHost::TxInvalidateRect(LPCRECT rect, BOOL) {
     NoteDirty(owner_.GetBounds());
     return;
   }
-  const KivPoint origin = Offset(GetRootRect());
-  NoteDirty(KivRect{rect->left, rect->top, rect->right, rect->bottom} - origin);
+  NoteDirty({rect->left, rect->top, rect->right, rect->bottom});
 }
 
 BOOL RichEditHost::TxCreateCaret(HBITMAP bitmap, INT width, INT height) {
@@ -372,8 +369,7 @@ BOOL RichEditHost::TxShowCaret(BOOL show) {
 
 BOOL RichEditHost::TxSetCaretPos(INT x, INT y) {
   InvalidateCaret();
-  const KivPoint origin = Offset(GetRootRect());
-  caret_rect_ = KivRect::At(KivPoint{x, y} - origin, caret_rect_.Size());
+  caret_rect_ = KivRect::At({x, y}, caret_rect_.Size());
   InvalidateCaret();
   return TRUE;
 }
@@ -396,10 +392,7 @@ void RichEditHost::DestroyCaret() {
   caret_created_ = false;
 }
 
-RECT RichEditHost::GetRootRect() const {
-  const KivRect rect = owner_.GetRootRect();
-  return {rect.left, rect.top, rect.right, rect.bottom};
-}
+RECT RichEditHost::GetClientRect() const { return {0, 0, client_size_.width, client_size_.height}; }
 
 HWND RichEditHost::GetWindow() const {
   const Application* const application = owner_.GetApplication();
@@ -411,7 +404,7 @@ BOOL RichEditHost::TxScreenToClient(LPPOINT point) {
   if (!point) return FALSE;
   const Application* const application = owner_.GetApplication();
   if (const Container* const container = application ? application->GetContainer(owner_.GetRoot()) : nullptr) {
-    const KivPoint converted = container->ScreenToClient({point->x, point->y});
+    const KivPoint converted = container->ScreenToClient({point->x, point->y}) - owner_.GetRootRect().Origin();
     *point = {converted.x, converted.y};
   }
   return TRUE;
@@ -421,14 +414,14 @@ BOOL RichEditHost::TxClientToScreen(LPPOINT point) {
   if (!point) return FALSE;
   const Application* const application = owner_.GetApplication();
   if (const Container* const container = application ? application->GetContainer(owner_.GetRoot()) : nullptr) {
-    const KivPoint converted = container->ClientToScreen({point->x, point->y});
+    const KivPoint converted = container->ClientToScreen(KivPoint{point->x, point->y} + owner_.GetRootRect().Origin());
     *point = {converted.x, converted.y};
   }
   return TRUE;
 }
 
 HRESULT RichEditHost::TxGetClientRect(LPRECT rect) {
-  *rect = GetRootRect();
+  *rect = GetClientRect();
   return S_OK;
 }
 

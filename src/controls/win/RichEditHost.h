@@ -20,8 +20,8 @@ namespace Kiv {
 class Application;
 
 /// Hosts the system's windowless rich edit for one text box, and draws it into the tree's canvas through a memory
-/// context. The services see the text box at its rectangle in the root's coordinates; the surface and the caret are in
-/// the text box's own.
+/// context. The services, the surface and the caret all work in the text box's own coordinates: not every system's
+/// services draw where they are told to rather than where their client rectangle lies.
 ///
 /// The text box owns the host. Its COM count only tells the services what they hold, so releasing it deletes nothing.
 class RichEditHost final : public ITextHost, public TextEditor, public Weakable {
@@ -106,7 +106,7 @@ class RichEditHost final : public ITextHost, public TextEditor, public Weakable 
   void ChangeBits(DWORD mask, DWORD bits);
   void SetClientSize(KivSize size);
   void FillCharFormat(const Font& font);
-  RECT GetRootRect() const;
+  RECT GetClientRect() const;
   HWND GetWindow() const;
   void NoteDirty(const KivRect& rect) { changes_.dirty = KivRect::Union(changes_.dirty, rect); }
 

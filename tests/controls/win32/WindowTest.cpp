@@ -24,7 +24,7 @@ class WindowTest : public testing::Test {
   WindowTest() : app_({{"main.lua", kScript}}) {}
 
   View& ShowWindow(const std::string& attributes, const std::string& children = "") {
-    View& view = app_.Describe(R"(<View id="win" pos="100,120" size="200,150"><Texture color="FF00FF00"/>)" + children +
+    View& view = app_.Describe(R"(<View id="win" size="200,150"><Texture color="FF00FF00"/>)" + children +
                                R"(<Event><OnCustomEvent value="custom"/></Event>
                                  <Controller type="Window" )" +
                                attributes + "/></View>");

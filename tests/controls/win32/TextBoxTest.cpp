@@ -1,0 +1,125 @@
+#include "controls/TextBox.h"
+
+#include <windows.h>
+
+#include "app/view/Container.h"
+#include "app/view/PixelScale.h"
+#include "controls/ControlTest.h"
+#include "controls/Edit.h"
+#include "controls/ScrollBar.h"
+#include "support/MessageLoop.h"
+#include "support/Pixels.h"
+
+namespace Kiv::Testing {
+namespace {
+
+constexpr Graphic::Pixel kWhite = 0xFFFFFFFF;
+
+class TextBoxTest : public ControlTest {
+ protected:
+  TextBoxTest() : ControlTest({{"main.lua", "function changed(sender) note('changed') end"}}) {}
+
+  // A window whose text box has the focus.
+  View& ShowWindow(const std::string& text_box_attributes) {
+    View& view = app_.Describe(R"(<View id="form" size="200,100"><Texture color="FFFFFFFF"/>
+        <View id="field" size="200,60"><TextBox id="Edit" size="180,60" )" +
+                               text_box_attributes + R"(/>
+          <View template="VBar" id="VertScrollBar"/>
+          <Event><OnCustomEvent value="changed"/></Event><Controller type="Edit"/></View>
+        <Controller type="Window"/></View>)");
+    window_ = static_cast<HWND>(app_->GetContainer(&view)->GetHandle());
+    SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SendMessageW(window_, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    text_box_ = ObjectCast<TextBox>(view.GetUIObject("Edit"));
+    return view;
+  }
+  void Type(std::wstring_view text) const {
+    for (const wchar_t unit : text) SendMessageW(window_, WM_CHAR, unit, 1);
+  }
+
+  HWND window_ = nullptr;
+  TextBox* text_box_ = nullptr;
+};
+
+TEST_F(TextBoxTest, TakesWhatIsTypedWholeAndSaysSoOnlyThen) {
+  View& form = ShowWindow("");
+  ASSERT_TRUE(text_box_->IsFocused());
+  Type(L"ab\u00E9\u20AC\U0001F600");
+  EXPECT_EQ(text_box_->GetValue(), KivData("ab\u00E9\u20AC\U0001F600"));
+  // A form's value holds what was typed.
+  EXPECT_EQ(form.GetValue().GetMember("field").GetMember("Edit"), KivData("ab\u00E9\u20AC\U0001F600"));
+  EXPECT_THAT(TakeNotes(), Each("changed"));
+
+  ObjectCast<Edit>(form.GetUIObject("field")->AsView()->GetController())->SetText("set by the program");
+  EXPECT_THAT(TakeNotes(), IsEmpty());
+  EXPECT_EQ(text_box_->GetValue(), KivData("set by the program"));
+
+  // The focus has to be there for typing to land.
+  text_box_->SetFocus(false);
+  Type(L"x");
+  EXPECT_EQ(text_box_->GetValue(), KivData("set by the program"));
+}
+
+TEST_F(TextBoxTest, KeepsItsTextWithinTheMaximumLengthAndWithoutParagraphMarks) {
+  ShowWindow(R"(value="abcdef")");
+  text_box_->SetMaxLength(3);
+  EXPECT_EQ(text_box_->GetValue(), KivData("abc"));
+  EXPECT_EQ(text_box_->GetMaxLength(), 3u);
+  Type(L"xyz");
+  EXPECT_EQ(text_box_->GetValue(), KivData("abc"));
+
+  text_box_->SetMaxLength(100);
+  text_box_->SetValue("line\r");
+  EXPECT_EQ(text_box_->GetValue(), KivData("line"));
+  text_box_->SetSel(1, 3);
+  EXPECT_EQ(text_box_->GetSel(), std::tuple(1, 3));
+}
+
+TEST_F(TextBoxTest, ShowsTheBarOnlyWhileTheTextDoesNotFit) {
+  View& form = ShowWindow("");
+  View& bar = *form.GetUIObject("VertScrollBar")->AsView();
+  EXPECT_FALSE(bar.GetVisible());
+  text_box_->SetValue("1\r2\r3\r4\r5\r6\r7\r8\r9\r10\r11\r12\r13\r14\r15");
+  EXPECT_GT(text_box_->GetLineCount(), 10);
+  EXPECT_TRUE(bar.GetVisible());
+  const ScrollModel& info = text_box_->GetScrollInfo();
+  EXPECT_LT(info.page + info.min, info.max);
+  ObjectCast<VScrollBar>(bar.GetController())->SetPosition(info.max);
+  bar.FireCustomEvent(ScrollEvent::kThumbPosition);
+  EXPECT_GT(text_box_->GetScrollInfo().position, 0);
+
+  text_box_->SetValue("short");
+  EXPECT_FALSE(bar.GetVisible());
+  text_box_->SetMultiline(false);
+  EXPECT_EQ(text_box_->GetScrollInfo().max, 0);
+}
+
+// The text is drawn on an opaque copy of what lies under the box and is as transparent as that, so only its ink may
+// differ from the white.
+TEST_F(TextBoxTest, DrawsInItsPlaceThroughAnyMatrix) {
+  for (const bool layered : {false, true}) {
+    for (const float scale : {1.0f, 2.0f}) {
+      SCOPED_TRACE(testing::Message() << "layered " << layered << ", scale " << scale);
+      PixelScale::Set(scale);
+      Show(
+          std::string(R"(<View size="300,200"><Texture color="FFFFFFFF"/>
+                            <View margin="50,40,0,0" size="200,100" alpha="254" layered=")") +
+          (layered ? "true" : "false") +
+          R"("><Texture color="FFFFFFFF"/><TextBox id="t" margin="10,10,0,0" size="150,40" value="WWWW" textcolor="FF000000"/>
+                            </View></View>)");
+      const Graphic::Bitmap& picture = surface_->PaintAll();
+      const KivRect ink = InkBounds(picture, kWhite);
+      const auto scaled = [scale](int32_t value) { return static_cast<int32_t>(value * scale); };
+      EXPECT_FALSE(ink.IsEmpty());
+      EXPECT_GE(ink.left, scaled(60));
+      EXPECT_GE(ink.top, scaled(50));
+      EXPECT_LE(ink.right, scaled(210));
+      EXPECT_LE(ink.bottom, scaled(90));
+      SavePicture(picture, std::string("textbox-") + (layered ? "layered-" : "") + std::to_string(scale).substr(0, 1));
+    }
+  }
+  PixelScale::Set(1);
+}
+
+}  // namespace
+}  // namespace Kiv::Testing
