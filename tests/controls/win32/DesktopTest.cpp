@@ -1,0 +1,125 @@
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "app/view/Container.h"
+#include "controls/TextBox.h"
+#include "controls/Window.h"
+#include "support/MessageLoop.h"
+#include "support/Package.h"
+#include "support/Test.h"
+
+// A person's view of a window: the X server's own input, from outside the process, and a screenshot of the desktop.
+namespace Kiv::Testing {
+namespace {
+
+constexpr const char* kScript = R"(
+function clicked() note('clicked') end
+function pressed() end
+function custom(sender, name) if name == 'OnClose' then note('closing'); return true end end
+)";
+
+// Runs a program of the machine under the display, and answers whether it could be started. Wine does not always wait
+// for it, so a caller waits for its effect. One that is not waited for leaves the message loop to this process
+// meanwhile, as a modal loop that its input starts needs.
+bool RunOnDesktop(const std::string& command, bool wait = true) {
+  const std::wstring line =
+      std::wstring(wait ? L"start /wait /unix " : L"start /unix ") + std::wstring(command.begin(), command.end());
+  return _wsystem(line.c_str()) == 0;
+}
+
+struct Screenshot {
+  static constexpr KivSize kSize{1280, 1024};
+
+  // 0xRRGGBB
+  uint32_t At(KivPoint point) const {
+    const size_t at = (static_cast<size_t>(point.y) * kSize.width + point.x) * 3;
+    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(rgb[at + i])); };
+    return byte(0) << 16 | byte(1) << 8 | byte(2);
+  }
+
+  std::string rgb;
+};
+
+Screenshot TakeScreenshot() {
+  const std::string file = "/tmp/kiv-desktop-" + std::to_string(GetCurrentProcessId());
+  RunOnDesktop("/usr/bin/import -window root -depth 8 rgb:" + file + ".rgb");
+  if (const char* const pictures = getenv("KIV_PICTURES")) {
+    RunOnDesktop("/usr/bin/import -window root " + std::string(pictures) + "/desktop.png");
+  }
+  const size_t expected = size_t{Screenshot::kSize.width} * Screenshot::kSize.height * 3;
+  Screenshot shot;
+  (void)RunUntil([&] {
+    std::ifstream in("Z:" + file + ".rgb", std::ios::binary);
+    shot.rgb.assign(std::istreambuf_iterator<char>(in), {});
+    return shot.rgb.size() == expected;
+  });
+  DeleteFileA(("Z:" + file + ".rgb").c_str());
+  return shot;
+}
+
+bool SameColour(uint32_t actual, uint32_t expected, int tolerance) {
+  for (const int shift : {0, 8, 16}) {
+    if (std::abs(static_cast<int>(actual >> shift & 0xFF) - static_cast<int>(expected >> shift & 0xFF)) > tolerance) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(DesktopTest, APersonClicksTypesSeesThroughAndCloses) {
+  TestApp app({{"main.lua", kScript}});
+  View& view = app.Describe(R"(<View size="300,200" margin="100,100,0,0"><Texture color="80FF0000"/>
+      <View id="button" margin="10,10,0,0" size="40,30"><Texture color="FF00FF00"/>
+        <Event><OnClick value="clicked"/><OnMouseDown value="pressed"/></Event></View>
+      <View margin="10,60,0,0" size="200,40"><Texture color="FFFFFFFF"/>
+        <TextBox id="Edit" size="200,40" textcolor="FF000000"/><Controller type="Edit"/></View>
+      <Event><OnCustomEvent value="custom"/></Event>
+      <Controller type="Window"/></View>)");
+  const HWND window = static_cast<HWND>(app->GetContainer(&view)->GetHandle());
+  ObjectCast<Window>(view.GetController())->ShowWindow();
+  RunFor(std::chrono::milliseconds(300));
+  RECT rect;
+  GetWindowRect(window, &rect);
+  const auto at = [&](int x, int y) { return std::to_string(rect.left + x) + ' ' + std::to_string(rect.top + y); };
+
+  ASSERT_TRUE(RunOnDesktop("/usr/bin/xdotool mousemove " + at(25, 25) + " click 1"));
+  EXPECT_TRUE(RunUntil([] { return !TakeNotes().empty(); }));
+
+  const Screenshot shot = TakeScreenshot();
+  const uint32_t desktop = shot.At({rect.left - 10, rect.top - 10});
+  ASSERT_EQ(shot.rgb.size(), size_t{Screenshot::kSize.width} * Screenshot::kSize.height * 3);
+  EXPECT_TRUE(SameColour(shot.At({rect.left + 20, rect.top + 20}), 0x00FF00, 8));
+  // Half red over the desktop.
+  const uint32_t half_red = (0xFF + (desktop >> 16)) / 2 << 16 | (desktop >> 8 & 0xFF) / 2 << 8 | (desktop & 0xFF) / 2;
+  EXPECT_TRUE(SameColour(shot.At({rect.left + 250, rect.top + 150}), half_red, 12))
+      << std::hex << shot.At({rect.left + 250, rect.top + 150}) << " over " << desktop;
+  EXPECT_TRUE(SameColour(shot.At({rect.left + 150, rect.top + 90}), 0xFFFFFF, 8));
+
+  auto* const text_box = ObjectCast<TextBox>(view.GetUIObject("Edit"));
+  ASSERT_TRUE(RunOnDesktop("/usr/bin/xdotool mousemove " + at(50, 80) + " click 1"));
+  ASSERT_TRUE(RunUntil([&] { return text_box->IsFocused(); }));
+  ASSERT_TRUE(RunOnDesktop("/usr/bin/xdotool type --delay 20 kiv"));
+  EXPECT_TRUE(RunUntil([&] { return text_box->GetValue() == KivData("kiv"); })) << text_box->GetValue().GetString();
+
+  // The background moves the window.
+  ASSERT_TRUE(RunOnDesktop("/usr/bin/xdotool mousemove " + at(250, 150) + " mousedown 1 sleep 0.3 mousemove " +
+                               at(275, 160) + " sleep 0.1 mousemove " + at(300, 170) + " sleep 0.3 mouseup 1",
+                           false));
+  EXPECT_TRUE(RunUntil([&] {
+    return view.GetPos() == KivPoint{rect.left + 50, rect.top + 20};
+  })) << view.GetPos().x
+      << ',' << view.GetPos().y;
+  GetWindowRect(window, &rect);
+
+  // With the focus elsewhere, the system's close key reaches the window.
+  ASSERT_TRUE(RunOnDesktop("/usr/bin/xdotool mousemove " + at(25, 25) + " click 1"));
+  RunFor(std::chrono::milliseconds(100));
+  ASSERT_TRUE(RunOnDesktop("/usr/bin/xdotool key alt+F4"));
+  EXPECT_TRUE(RunUntil([&] { return !IsWindow(window); }));
+  EXPECT_THAT(TakeNotes(), Contains("closing"));
+}
+
+}  // namespace
+}  // namespace Kiv::Testing
