@@ -3,6 +3,7 @@
 #include <kiv/application.h>
 #include <windows.h>
 
+#include "app/view/Scene.h"
 #include "support/MessageLoop.h"
 #include "support/Package.h"
 #include "support/Test.h"
@@ -19,7 +20,7 @@ end
 function clicked() destroy() end
 )";
 
-class WindowTest : public testing::Test {
+class WindowTest : public testing::Test, protected Listeners {
  protected:
   WindowTest() : app_({{"main.lua", kScript}}) {}
 
@@ -190,18 +191,68 @@ TEST_F(WindowTest, RaisesActivationAndDragsAndRestoresTheFocus) {
                                        "OnDragStart nil", "OnDragEnd nil"));
 }
 
-TEST_F(WindowTest, ManyWindowsLeaveNoWindowOrGdiObjectBehind) {
-  const auto gdi_objects = [] { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); };
+TEST_F(WindowTest, ComesBackWhenTheWorkAreaLeavesItOutside) {
   ShowWindow("");
+  RECT area;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  const struct {
+    KivPoint from, to;
+  } cases[] = {
+      {{area.right + 40, area.top + 10}, {area.right - 200, area.top + 10}},
+      {{area.left + 10, area.bottom + 5}, {area.left + 10, area.bottom - 150}},
+      {{area.left - 200, area.top + 20}, {area.left, area.top + 20}},
+      {{area.right - 1, area.top + 30}, {area.right - 1, area.top + 30}},
+  };
+  for (const auto& [from, to] : cases) {
+    SetWindowPos(Handle(), nullptr, from.x, from.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(Handle(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    EXPECT_EQ(WindowRect().Origin(), to) << from.x << ',' << from.y;
+  }
+  SetWindowPos(Handle(), nullptr, area.right + 40, area.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageW(Handle(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
+  EXPECT_EQ(WindowRect().left, area.right + 40);
+}
+
+TEST_F(WindowTest, ShowsWhereItsBordersResizeItAndTurnsTheWheelInNotches) {
+  ShowWindow(R"(border="5,5,5,5")");
+  SendMessageW(Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+  EXPECT_EQ(SendMessageW(Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(Handle()), HTCLIENT), 1);
+  EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZENWSE));
+  SendMessageW(Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(100, 2));
+  SendMessageW(Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(Handle()), HTCLIENT);
+  EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZENS));
+
+  std::vector<int32_t> turns;
+  On(view_->mouse_wheel_event, [&](UIObject*, KivPoint, uint32_t, int32_t delta) { turns.push_back(delta); });
+  const KivPoint inside = WindowRect().Origin() + KivPoint{50, 50};
+  for (const int delta : {-240, 60, 120}) {
+    SendMessageW(Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(inside.x, inside.y));
+  }
+  EXPECT_THAT(turns, ElementsAre(-2, 0, 1));
+
+  Controller().SetTopMost(true);
+  EXPECT_TRUE(Controller().IsTopMost());
+  Controller().SetTopMost(false);
+  EXPECT_FALSE(Controller().IsTopMost());
+}
+
+// Each window has a text box, whose services and surface end with it.
+TEST_F(WindowTest, ManyWindowsLeaveNoWindowOrGdiObjectBehind) {
+  const std::string kTextBox = R"(<TextBox size="100,20" value="text"/>)";
+  const auto gdi_objects = [] { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); };
+  ShowWindow("", kTextBox);
   Controller().ShowWindow();
   app_->DestroyRootView(view_);
   const DWORD before = gdi_objects();
   for (int i = 0; i < 200; ++i) {
-    ShowWindow("");
+    ShowWindow("", kTextBox);
     Controller().ShowWindow();
     app_->DestroyRootView(view_);
   }
-  EXPECT_LE(gdi_objects(), before + 2);
+  // Wine counts no GDI objects, so there only the windows are counted.
+  if (before > 0) {
+    EXPECT_LE(gdi_objects(), before + 2);
+  }
   EXPECT_EQ(FindWindowW(L"KivWin", nullptr), nullptr);
 }
 
