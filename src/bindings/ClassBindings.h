@@ -19,6 +19,7 @@ inline constexpr int32_t kMinPlatformVersion = 2;
 void DescribeView(const LuaBinder::ClassScope& scope);
 void DescribeImage(const LuaBinder::ClassScope& scope);
 void DescribeText(const LuaBinder::ClassScope& scope);
+void DescribeTextBox(const LuaBinder::ClassScope& scope);
 void DescribeCanvas(const LuaBinder::ClassScope& scope);
 void DescribeGradient(const LuaBinder::ClassScope& scope);
 void DescribeTexture(const LuaBinder::ClassScope& scope);
@@ -34,6 +35,8 @@ template <class Bar>
 void DescribeScrollBar(const LuaBinder::ClassScope& scope);
 void DescribeScrollView(const LuaBinder::ClassScope& scope);
 void DescribeListView(const LuaBinder::ClassScope& scope);
+void DescribeEdit(const LuaBinder::ClassScope& scope);
+void DescribeWindow(const LuaBinder::ClassScope& scope);
 
 /// The table "Platform", with the two version numbers.
 void RegisterPlatform(lua_State* L);

@@ -1,10 +1,12 @@
 #include "bindings/ClassBindings.h"
 #include "bindings/Conventions.h"
 #include "controls/CheckBox.h"
+#include "controls/Edit.h"
 #include "controls/ListView.h"
 #include "controls/RadioButton.h"
 #include "controls/ScrollBar.h"
 #include "controls/ScrollView.h"
+#include "controls/Window.h"
 
 // Scripts call a controller's methods on its view, whose userdata is the receiver of each of them. A controller class
 // has the "Object" methods too, and they act on the view, but it names no script base: it is no kind of object.
@@ -76,6 +78,41 @@ void DescribeListView(const ClassScope& scope) {
       Def("DeleteItem", Method<&ListView::DeleteItem>),
       Def("InsertItem", Method<&ListView::InsertItem>),
       Def("AddItem", Method<&ListView::AddItem>),
+  }];
+}
+
+void DescribeEdit(const ClassScope& scope) {
+  DescribeObject(scope);
+  scope[{
+      Def("GetLineCount", Method<&Edit::GetLineCount>),
+      Def("SetSel", Method<&Edit::SetSel>),
+      Def("GetSel", Method<&Edit::GetSel>),
+      Def("GetMaxLength", Method<&Edit::GetMaxLength>),
+      Def("SetMaxLength", Method<&Edit::SetMaxLength>),
+      Def("GetMultiline", Method<&Edit::GetMultiline>),
+      Def("SetMultiline", Method<&Edit::SetMultiline>),
+      Def("GetReadOnly", Method<&Edit::GetReadOnly>),
+      Def("SetReadOnly", Method<&Edit::SetReadOnly>),
+      Def("SetTextColor", Method<&Edit::SetTextColor>),
+      Def("GetTextColor", Method<&Edit::GetTextColor>),
+      Def("SetFont", Method<&Edit::SetFont>),
+      Def("GetFont", Method<&Edit::GetFont>),
+      Def("SetText", Method<&Edit::SetText>),  // Any value, as its text: nil and tables give the empty one.
+      Def("GetText", Method<&Edit::GetText>),
+  }];
+}
+
+// The limits of the window's size stay with descriptions.
+void DescribeWindow(const ClassScope& scope) {
+  DescribeObject(scope);
+  scope[{
+      Def("IsTopMost", Method<&Window::IsTopMost>),
+      Def("SetTopMost", Method<&Window::SetTopMost>),
+      Def("SetForegroundWindow", Method<&Window::SetForegroundWindow>),
+      Def("CloseWindow", Method<&Window::CloseWindow>),
+      Def("HideWindow", Method<&Window::HideWindow>),
+      Def("ShowWindow", Method<&Window::ShowWindow>),
+      Def("SetCaption", Method<&Window::SetCaption>),
   }];
 }
 

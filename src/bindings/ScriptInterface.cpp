@@ -14,6 +14,7 @@
 #include "bindings/GlobalFunctions.h"
 #include "controls/Canvas.h"
 #include "controls/CheckBox.h"
+#include "controls/Edit.h"
 #include "controls/Gradient.h"
 #include "controls/Image.h"
 #include "controls/ListView.h"
@@ -21,6 +22,8 @@
 #include "controls/ScrollBar.h"
 #include "controls/ScrollView.h"
 #include "controls/Text.h"
+#include "controls/TextBox.h"
+#include "controls/Window.h"
 #include "script/LuaBinder.h"
 #include "script/ScriptState.h"
 
@@ -43,12 +46,15 @@ constexpr std::pair<const char*, Describe> kClasses[] = {
     {PosAnimation::kTypeName, &Bindings::DescribeUIAnimation<PosAnimation>},
     {RectAnimation::kTypeName, &Bindings::DescribeUIAnimation<RectAnimation>},
     {SizeAnimation::kTypeName, &Bindings::DescribeUIAnimation<SizeAnimation>},
+    {TextBox::kTypeName, &Bindings::DescribeTextBox},
+    {Window::kTypeName, &Bindings::DescribeWindow},
     {CheckBox::kTypeName, &Bindings::DescribeCheckable<CheckBox>},
     {RadioButton::kTypeName, &Bindings::DescribeCheckable<RadioButton>},
     {HScrollBar::kTypeName, &Bindings::DescribeScrollBar<HScrollBar>},
     {VScrollBar::kTypeName, &Bindings::DescribeScrollBar<VScrollBar>},
     {ScrollView::kTypeName, &Bindings::DescribeScrollView},
     {ListView::kTypeName, &Bindings::DescribeListView},
+    {Edit::kTypeName, &Bindings::DescribeEdit},
 };
 
 }  // namespace

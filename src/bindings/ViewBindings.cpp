@@ -3,6 +3,7 @@
 #include "bindings/Conventions.h"
 #include "controls/Image.h"
 #include "controls/Text.h"
+#include "controls/TextBox.h"
 
 namespace Kiv::Bindings {
 namespace {
@@ -74,6 +75,31 @@ void DescribeText(const ClassScope& scope) {
       Def("GetFont", Method<&Text::GetFont>),
   }];
   RegisterConstructor<Text, kAutoSized>(scope, "UI");
+}
+
+void DescribeTextBox(const ClassScope& scope) {
+  scope.AddBaseClass(TextBox::kTypeName);
+  DescribeUIObject(scope);
+  scope[{
+      Def("GetLineCount", Method<&TextBox::GetLineCount>),
+      Def("SetSel", Method<&TextBox::SetSel>),
+      Def("GetSel", Method<&TextBox::GetSel>),
+      Def("GetMaxLength", Method<&TextBox::GetMaxLength>),
+      Def("SetMaxLength", Method<&TextBox::SetMaxLength>),
+      Def("GetPassword", Method<&TextBox::GetPassword>),
+      Def("SetPassword", Method<&TextBox::SetPassword>),
+      Def("GetMultiline", Method<&TextBox::GetMultiline>),
+      Def("SetMultiline", Method<&TextBox::SetMultiline>),
+      Def("GetReadOnly", Method<&TextBox::GetReadOnly>),
+      Def("SetReadOnly", Method<&TextBox::SetReadOnly>),
+      Def("SetTextColor", Method<&TextBox::SetTextColor>),
+      Def("GetTextColor", Method<&TextBox::GetTextColor>),
+      Def("SetFont", Method<&TextBox::SetFont>),
+      Def("GetFont", Method<&TextBox::GetFont>),
+      Def("SetValue", Method<&UIObject::SetValue, TextBox>),
+      Def("GetValue", Method<&UIObject::GetValue, TextBox>),
+  }];
+  RegisterConstructor<TextBox>(scope, "UI");
 }
 
 void RegisterPlatform(lua_State* L) {

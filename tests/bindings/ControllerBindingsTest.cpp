@@ -19,6 +19,7 @@ const Testing::Files kPackage = {
                         <Controller type="ListView"/>
                       </View>
                       <View id="scroll" size="50,50"><Controller type="ScrollView"/></View>
+                      <View id="field" size="50,20"><Controller type="Edit"/></View>
                     </View>)"},
 };
 
@@ -73,6 +74,20 @@ TEST_F(ControllerBindingsTest, ListsMakeItemsFromValues) {
       {"local l = form:GetChild('list'); l:ClearItems(); return l:GetItemCount(), l:GetSelectItem()", "0 -1"},
   };
   for (const auto& [code, expected] : cases) EXPECT_EQ(app_.Eval(code), expected) << code;
+}
+
+TEST_F(ControllerBindingsTest, TextInputAndWindowsHaveTheirClassesEverywhere) {
+  // Without the system's text services there is no text to keep, but the methods are there and check their receiver.
+  app_.Eval("box = UI.TextBox()");
+  EXPECT_EQ(app_.Eval("return box:GetType(), select('#', box:SetValue('x')), type(box.GetLineCount)"),
+            "TextBox 0 function");
+  EXPECT_THAT(app_.ErrorOf("box.SetSel(UI.Text(), 1, 2)"), HasSubstr("TextBox expected, got userdata"));
+  // An Edit without its text box answers as if empty.
+  EXPECT_EQ(
+      app_.Eval("local field = form:GetChild('field'); field:SetText('x'); return field:GetText(), field:GetSel()"),
+      " 0 0");
+  EXPECT_THAT(app_.ErrorOf("form:GetChild('field').GetText(form:GetChild('check'))"),
+              HasSubstr("Edit expected, got userdata"));
 }
 
 TEST_F(ControllerBindingsTest, TheReceiverMustHaveThatController) {

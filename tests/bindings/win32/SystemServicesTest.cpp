@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/view/Container.h"
 #include "platform/win32/Wide.h"
 #include "support/HostLog.h"
 #include "support/MessageLoop.h"
@@ -200,11 +201,15 @@ TEST_F(Win32SystemServicesTest, SyntheticInputReachesTheActiveWindow) {
 }
 
 TEST_F(Win32SystemServicesTest, ShowAllBringsTheRuntimesWindowsToTheFront) {
-  const TestWindow runtime_window(L"KivWin");
+  // A window of the runtime's own, which a root view with a window controller shows.
+  View& shown = app_.Describe(R"(<View id="main" size="120,80"><Controller type="Window"/></View>)");
+  app_.Eval("view:ShowWindow()");
+  const Container* const container = app_->GetContainer(&shown);
+  ASSERT_NE(container, nullptr);
   const TestWindow other(L"KivOtherTest");
   ASSERT_EQ(GetForegroundWindow(), other.Handle());
   app_.Eval("System.Window.ShowAll()");
-  EXPECT_EQ(GetForegroundWindow(), runtime_window.Handle());
+  EXPECT_EQ(GetForegroundWindow(), static_cast<HWND>(container->GetHandle()));
 }
 
 TEST_F(Win32SystemServicesTest, APopupMenuAnswersTheChosenCommand) {
