@@ -15,6 +15,7 @@
 #include "foundation/FileSystemManager.h"
 #include "foundation/Object.h"
 #include "foundation/TimerService.h"
+#include "net/request/HttpListenerOwner.h"
 
 struct lua_State;
 
@@ -33,7 +34,7 @@ using BitmapCache = NamedTable<BitmapRef>;
 /// A script or the host may drop the last outside reference at any time, so every operation that can reach either
 /// holds the application until it returns, and so does its script state while a script runs. Views, timers and
 /// animations point back with a WeakPtr.
-class Application final : public Object, public IUpdateBatch {
+class Application final : public Object, public IUpdateBatch, public IHttpListenerOwner {
  public:
   static constexpr const char* kTypeName = "Application";
 
@@ -56,7 +57,7 @@ class Application final : public Object, public IUpdateBatch {
   /// Exit, after which the host is never called again, though a script that is running may go on. False when
   /// that has begun already.
   bool End();
-  bool HasEnded() const { return ended_; }
+  bool HasEnded() const override { return ended_; }
 
   /// A description from the application's files; null when it cannot be read or parsed.
   SharedXmlNode LoadDocument(std::string_view path) const;

@@ -63,10 +63,11 @@ void ImageLoader::Download() {
 }
 
 void ImageLoader::OnDownloaded() {
-  // The application may have gone meanwhile; a failed download has no file, and completes without an image.
+  // An application that has gone or ended meanwhile hears no more. A failed download has no file, and completes
+  // without an image.
   if (pending_path_.empty()) return;
-  if (!application_) {
-    Complete(nullptr);
+  if (!application_ || application_->HasEnded()) {
+    pending_path_.clear();
     return;
   }
   const std::string file = request_->GetCachePath();

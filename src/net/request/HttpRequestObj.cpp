@@ -1,8 +1,21 @@
 #include "net/request/HttpRequestObj.h"
 
+#include "net/request/HttpListenerOwner.h"
 #include "script/LuaCaller.h"
+#include "script/ScriptState.h"
 
 namespace Kiv {
+namespace {
+
+// A function of a state that has closed, or whose owner has ended, is not called any more.
+bool CanBeCalled(const LuaRef& function) {
+  const ScriptState* const state = function.GetState();
+  if (!state) return false;
+  const auto* const owner = dynamic_cast<const IHttpListenerOwner*>(state->GetOwner());
+  return !owner || !owner->HasEnded();
+}
+
+}  // namespace
 
 HttpRequestObj::HttpRequestObj() : KivObject(kTypeName), request_(MakeRef<HttpRequest>()) {
   request_->completed.Connect<&HttpRequestObj::OnRequestComplete>(this);
@@ -53,7 +66,7 @@ void HttpEventListener::Fire(HttpRequestObj* owner, std::string_view name) {
   // A listener may drop the owner; it is pushed to the others as long as one of them runs.
   const RefPtr<HttpRequestObj> held(owner);
   for (const auto& event : due) {
-    if (event->function) LuaCaller(event->function).Call(owner);
+    if (CanBeCalled(event->function)) LuaCaller(event->function).Call(owner);
   }
 }
 

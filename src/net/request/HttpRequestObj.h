@@ -60,7 +60,8 @@ class HttpEventListener {
   void DetachEvent(const HttpRequestObj* owner, std::string_view name);
   void RemoveAll(const HttpRequestObj* owner);
   /// Calls, in order, the listeners that the event has now, each with the owner. A script error goes to the host log
-  /// and the others still run. A listener whose script state has closed is not called.
+  /// and the others still run. A listener whose script state has closed, or whose application has ended, is not
+  /// called.
   void Fire(HttpRequestObj* owner, std::string_view name);
 
  private:

@@ -170,13 +170,39 @@ TEST_F(HandlersTest, ARequestThatGoesWhileItsDownloadRunsIsNeverReported) {
   RunFor(200ms);
   EXPECT_THAT(TakeNotes(), IsEmpty());
 
-  // Nor is one whose application has ended, even when something else holds it.
+  // Nor is one whose application has gone.
   request_ = MakeRef<HttpRequestObj>();
   Attach("done");
   request_->Get(server_.Url("/a").c_str(), true);
   app_.End();
   RunFor(200ms);
   EXPECT_THAT(TakeNotes(), IsEmpty());
+}
+
+TEST_F(HandlersTest, AnApplicationThatHasEndedHearsNothingMoreEvenWhileItLivesOn) {
+  Gate gate;
+  server_.On("/held", gate.Then(Respond(200, "late")));
+  Act([] {});
+  // A failed start is reported later as well, and so is also held back.
+  const RefPtr<HttpRequestObj> unstarted = MakeRef<HttpRequestObj>();
+  app_.Eval("function failed() note('failed') end");
+  unstarted->AttachEvent("OnComplete", LookupScriptFunction(L(), "failed"));
+  unstarted->Get("https://127.0.0.1/", true);
+  request_->Get(server_.Url("/held").c_str(), true);
+  ASSERT_TRUE(server_.WaitForRequests(1));
+
+  // Something other than the host still holds the application, and with it its script state.
+  const RefPtr<Application> held(&*app_);
+  KivScriptEngine* const engine = app_.Engine();
+  app_.End();
+  ASSERT_TRUE(held->HasEnded());
+  gate.Open();
+  // The failed start was posted first, so both have been handled once the download has.
+  ASSERT_TRUE(RunUntil([&] { return request_->IsSuccess(); }));
+  RunFor(50ms);
+  EXPECT_THAT(TakeNotes(), IsEmpty());
+  // The state is still open, so its listeners would have run.
+  EXPECT_EQ(Testing::Eval(engine, "return type(done)"), "function");
 }
 
 class HttpImageTest : public PackageFirst, public Testing::RequestTest {
@@ -257,6 +283,27 @@ TEST_F(HttpImageTest, ALoaderThatGoesOrLoadsAgainHearsNothingOfItsDownload) {
   RunFor(200ms);
   EXPECT_EQ(completions, 1);
   EXPECT_EQ(replaced.GetBitmapRef()->GetBitmap().GetSize(), (KivSize{4, 4}));
+}
+
+TEST_F(HttpImageTest, ALoaderOfAnApplicationThatHasEndedHearsNothingOfItsDownload) {
+  Gate gate;
+  server_.On("/held.png", gate.Then(Respond(200, Testing::SolidPng({1, 1}, 0xff000000))));
+  int completions = 0;
+  Loader loader(&*app_, &completions);
+  loader.Load(server_.Url("/held.png"));
+  // Shares the loader's download, and hears of it after the loader.
+  const RefPtr<HttpRequest> after = MakeRef<HttpRequest>();
+  after->Send(server_.Url("/held.png").c_str(), true);
+  ASSERT_TRUE(server_.WaitForRequests(1));
+
+  const RefPtr<Application> held(&*app_);
+  app_.End();
+  gate.Open();
+  ASSERT_TRUE(RunUntil([&] { return after->IsSuccess(); }));
+  EXPECT_EQ(completions, 0);
+  EXPECT_FALSE(loader.IsLoading());
+  EXPECT_EQ(loader.GetBitmapRef(), nullptr);
+  EXPECT_EQ(server_.Requests().size(), 1u);
 }
 
 }  // namespace
