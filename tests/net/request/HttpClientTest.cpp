@@ -22,6 +22,9 @@ struct Recorder {
   }
   void OnConnecting(HttpClient*, const char* url) { Note(std::string("connecting ") + url); }
   void OnConnected(HttpClient*, const char*) { Note("connected"); }
+  void OnDownloadStart(HttpClient*, const char*, uint64_t start, uint64_t, uint64_t length) {
+    Note("download start " + std::to_string(start) + " " + std::to_string(length));
+  }
   void OnRedirect(HttpClient*, const char* location, const char*) { Note(std::string("redirect ") + location); }
   void OnData(HttpClient*, uint64_t offset, const char* data, int32_t length) {
     if (offset == 0) Note("data");
@@ -43,6 +46,7 @@ struct Recorder {
       new CKivHttpClientSink<Recorder>(this, {.on_complete = &Recorder::OnComplete,
                                               .on_connecting = &Recorder::OnConnecting,
                                               .on_connected = &Recorder::OnConnected,
+                                              .on_download_start = &Recorder::OnDownloadStart,
                                               .on_redirect = &Recorder::OnRedirect,
                                               .on_data = &Recorder::OnData,
                                               .on_progress = &Recorder::OnProgress}));
@@ -100,10 +104,15 @@ TEST_F(HttpClientTest, TheAnswerIsMappedToAResultAndReportedOnceAfterTheCall) {
 
 TEST_F(HttpClientTest, TheResponseIsReadableOnceCompleted) {
   server_.On("/a", Respond(200, "hello",
-                           "Cache-Control: No-Cache, MAX-AGE=90, private\r\nX-Pad:   both  \r\n"
+                           "Cache-Control: No-Cache, MAX-AGE=90, private\r\nX-Pad:   both  \r\nX-Count:  42 \r\n"
                            "Last-Modified: Wed, 21 Oct 2015 07:28:00 GMT\r\n"));
   ASSERT_EQ(Get("/a"), 0u);
   EXPECT_EQ(client_.GetStatusCode(), 0u);
+  uint32_t early = 1;
+  EXPECT_FALSE(client_.GetHeaderInt("X-Count", early));
+  uint64_t decoded = 1;
+  EXPECT_FALSE(client_.GetDecodedSize(decoded));
+  EXPECT_EQ(decoded, 0u);
   ASSERT_TRUE(Completed());
   EXPECT_EQ(client_.GetStatusCode(), 200u);
   EXPECT_EQ(client_.ParseMaxAge(), 90);
@@ -119,6 +128,15 @@ TEST_F(HttpClientTest, TheResponseIsReadableOnceCompleted) {
   EXPECT_EQ(client_.GetUrl(), server_.Url("/a"));
   std::string path;
   EXPECT_FALSE(client_.GetLocalPath(path));
+  uint32_t number = 0;
+  EXPECT_TRUE(client_.GetHeaderInt("X-Count", number));
+  EXPECT_EQ(number, 42u);
+  EXPECT_FALSE(client_.GetHeaderInt("X-None", number));
+  uint64_t size = 0;
+  EXPECT_TRUE(client_.GetContentLength(size));
+  EXPECT_EQ(size, 5u);
+  EXPECT_TRUE(client_.GetDecodedSize(size));
+  EXPECT_EQ(size, 5u);
 
   server_.On("/b", Respond(200, "x"));
   ASSERT_EQ(Get("/b"), 0u);
@@ -178,8 +196,9 @@ TEST_F(HttpClientTest, NotificationsThatTheMaskAsksForReachTheSinkOnTheUiThread)
   const std::string body(200000, 'b');
   server_.On("/from", Respond(302, "", "Location: /to\r\n"));
   server_.On("/to", Respond(200, body));
-  client_.SetNotifyMask(HttpClient::kNotifyConnecting | HttpClient::kNotifyConnected | HttpClient::kNotifyRedirect |
-                        HttpClient::kNotifyData | HttpClient::kNotifyProgress);
+  client_.SetNotifyMask(HttpClient::kNotifyConnecting | HttpClient::kNotifyConnected |
+                        HttpClient::kNotifyDownloadStart | HttpClient::kNotifyRedirect | HttpClient::kNotifyData |
+                        HttpClient::kNotifyProgress);
   const std::string url = server_.Url("/from");
   ASSERT_EQ(client_.Get(url.c_str(), 0, recorder_.notified.get()), 0u);
   ASSERT_TRUE(Completed());
@@ -188,6 +207,9 @@ TEST_F(HttpClientTest, NotificationsThatTheMaskAsksForReachTheSinkOnTheUiThread)
   EXPECT_EQ(events[0], "connecting " + url);
   EXPECT_THAT(events, Contains("connected"));
   EXPECT_THAT(events, Contains("redirect " + server_.Url("/to")));
+  // Once, for the body that is wanted, before its first piece.
+  EXPECT_THAT(events, Contains("download start 0 200000").Times(1));
+  EXPECT_LT(std::ranges::find(events, "download start 0 200000"), std::ranges::find(events, "data"));
   // The first piece reports progress, with the length that the answer announced.
   EXPECT_THAT(events, Contains(AllOf(StartsWith("progress "), EndsWith("/200000"))));
   EXPECT_FALSE(recorder_.off_thread);
@@ -275,6 +297,40 @@ TEST_F(HttpClientTest, AFileDownloadThatFailsItsDigestIsDeleted) {
 
 namespace Kiv {
 namespace {
+
+TEST_F(HttpClientTest, TheProcessSettingsGoToTheClient) {
+  server_.On("/a", Respond(200, "a"));
+  EXPECT_FALSE(HttpClient::SetDefaultProxy(nullptr));
+  // A proxy where nobody listens: requests now go there, and fail.
+  const KivHttpProxyInfo nowhere{.type = KIV_HTTP_PROXY_HTTP, .host = "127.0.0.1", .port = 1};
+  ASSERT_TRUE(HttpClient::SetDefaultProxy(&nowhere));
+  ASSERT_EQ(Get("/a"), 0u);
+  ASSERT_TRUE(Completed());
+  const KivHttpProxyInfo none{.type = KIV_HTTP_PROXY_NONE};
+  ASSERT_TRUE(HttpClient::SetDefaultProxy(&none));
+  ASSERT_EQ(Get("/a"), 0u);
+  ASSERT_TRUE(Completed(2));
+  EXPECT_THAT(recorder_.results, ElementsAre(kHttpNetworkFailure, kHttpSuccess));
+  EXPECT_EQ(server_.Requests().size(), 1u);
+
+  const auto folder = [] {
+    char text[512] = {};
+    int32_t size = sizeof text;
+    kivHTTPGetDownloadDirectory(text, &size);
+    return std::string(text);
+  };
+  const std::string before = folder();
+  EXPECT_FALSE(HttpClient::SetDownloadDirectory(nullptr));
+  EXPECT_FALSE(HttpClient::SetDownloadDirectory(""));
+  EXPECT_EQ(folder(), before);
+  const std::string other = cache_dir_.Path("other");
+  ASSERT_TRUE(HttpClient::SetDownloadDirectory(other.c_str()));
+  EXPECT_EQ(folder(), other + "/");
+  EXPECT_TRUE(Platform::DirectoryExists(other));
+
+  EXPECT_TRUE(HttpClient::SetUseThirdLSP(true));
+  EXPECT_TRUE(HttpClient::SetUseThirdLSP(false));
+}
 
 TEST(HttpClientShutdownTest, ShuttingDownDoesNotWaitForANotificationThatWaitsForTheUiThread) {
   ThreadSyncHelper::Init();
