@@ -163,19 +163,22 @@ TEST_F(HandlersTest, ARequestThatGoesWhileItsDownloadRunsIsNeverReported) {
   server_.On("/held", gate.Then(Respond(200, "late")));
   Act([] {});
   request_->Get(server_.Url("/held").c_str(), true);
+  // Shares the download, which therefore goes on, and hears of it after the request that went.
+  const RefPtr<HttpRequest> sibling = MakeRef<HttpRequest>();
+  sibling->Send(server_.Url("/held").c_str(), true);
   ASSERT_TRUE(server_.WaitForRequests(1));
   request_ = nullptr;
   app_.Eval("req = nil; collectgarbage()");
   gate.Open();
-  RunFor(200ms);
+  ASSERT_TRUE(RunUntil([&] { return sibling->IsSuccess(); }));
   EXPECT_THAT(TakeNotes(), IsEmpty());
 
   // Nor is one whose application has gone.
   request_ = MakeRef<HttpRequestObj>();
   Attach("done");
-  request_->Get(server_.Url("/a").c_str(), true);
+  request_->Get(server_.Url("/held").c_str(), true);
   app_.End();
-  RunFor(200ms);
+  ASSERT_TRUE(RunUntil([&] { return request_->IsSuccess(); }));
   EXPECT_THAT(TakeNotes(), IsEmpty());
 }
 
@@ -268,19 +271,23 @@ TEST_F(HttpImageTest, ALoaderThatGoesOrLoadsAgainHearsNothingOfItsDownload) {
   Gate gate;
   server_.On("/held.png", gate.Then(Respond(200, Testing::SolidPng({1, 1}, 0xff000000))));
   int completions = 0;
+  // Each shares a loader's download, which therefore goes on, and hears of it after the loader.
+  const RefPtr<HttpRequest> siblings[] = {MakeRef<HttpRequest>(), MakeRef<HttpRequest>()};
   {
     Loader loader(&*app_, &completions);
     loader.Load(server_.Url("/held.png"));
+    siblings[0]->Send(server_.Url("/held.png").c_str(), true);
     ASSERT_TRUE(server_.WaitForRequests(1));
   }
   Loader replaced(&*app_, &completions);
   replaced.Load(server_.Url("/held.png") + "?2");
+  siblings[1]->Send((server_.Url("/held.png") + "?2").c_str(), true);
   ASSERT_TRUE(server_.WaitForRequests(2));
   app_.Dir().Write("storage/local.png", Testing::SolidPng({4, 4}, 0xff000000));
   replaced.Load("storage:local.png");
   EXPECT_EQ(completions, 1);
   gate.Open();
-  RunFor(200ms);
+  ASSERT_TRUE(RunUntil([&] { return siblings[0]->IsSuccess() && siblings[1]->IsSuccess(); }));
   EXPECT_EQ(completions, 1);
   EXPECT_EQ(replaced.GetBitmapRef()->GetBitmap().GetSize(), (KivSize{4, 4}));
 }
