@@ -84,4 +84,19 @@ bool CacheHttpClientStub::GetResult(uint32_t& result) const {
   return true;
 }
 
+namespace {
+
+template <class Stub>
+const StubFactory& FactoryOf() {
+  static const StubFactory* const factory =
+      new StubFactory{[]() -> IHttpClientStub* { return new Stub; }, [](IHttpClientStub* stub) { delete stub; }};
+  return *factory;
+}
+
+}  // namespace
+
+const StubFactory& CacheStubFactory() { return FactoryOf<CacheHttpClientStub>(); }
+
+const StubFactory& DefaultStubFactory() { return FactoryOf<DefaultHttpClientStub>(); }
+
 }  // namespace Kiv

@@ -130,4 +130,17 @@ class CacheHttpClientStub final : public IHttpClientStub {
   std::shared_ptr<CacheHttpClientStub*> self_;
 };
 
+/// Makes and ends the stubs of one kind. The task manager holds each stub through the factory of its kind, so that the
+/// stub is ended the way it was made.
+struct StubFactory {
+  IHttpClientStub* (*create)();
+  void (*destroy)(IHttpClientStub* stub);
+
+  std::shared_ptr<IHttpClientStub> Make() const { return {create(), destroy}; }
+};
+
+/// Made on first use, and kept for the life of the process.
+const StubFactory& CacheStubFactory();
+const StubFactory& DefaultStubFactory();
+
 }  // namespace Kiv

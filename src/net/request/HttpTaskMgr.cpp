@@ -60,14 +60,14 @@ std::shared_ptr<IHttpClientStub> CHttpTaskMgr::CreateStub(const char* url, const
   uint64_t if_modified_since = 0;
   std::shared_ptr<IHttpClientStub> stub;
   if (use == HttpCacheUse::kNone) {
-    stub = std::make_shared<DefaultHttpClientStub>();
+    stub = DefaultStubFactory().Make();
   } else {
     cache_path = entry.kiv_path;
     if (use == HttpCacheUse::kServe) {
-      stub = std::make_shared<CacheHttpClientStub>();
+      stub = CacheStubFactory().Make();
       target = ResolveCachePath(entry.kiv_path);
     } else {
-      stub = std::make_shared<DefaultHttpClientStub>();
+      stub = DefaultStubFactory().Make();
       if_modified_since = uint64_t(std::max<int64_t>(entry.last_modified, 0));
     }
   }
@@ -124,7 +124,7 @@ uint32_t CHttpTaskMgr::AddPostTask(const char* url, const void* body, int32_t le
   listener_id = 0;
   if (IsEmpty(url) || !callback) return kHttpOtherFailure;
   auto task = std::make_shared<Task>();
-  task->stub = std::make_shared<DefaultHttpClientStub>();
+  task->stub = DefaultStubFactory().Make();
   ApplyRequestOptions(*task->stub, options);
   const uint32_t result = path ? task->stub->StartPostToFile(url, body, length, path, this)
                                : task->stub->StartPost(url, body, length, this);
@@ -155,7 +155,7 @@ uint32_t CHttpTaskMgr::PostDirect(const char* url, const void* body, int32_t len
                                   const HttpRequestOptions* options, HttpDirectRecord& record) {
   record = {};
   if (IsEmpty(url)) return kHttpOtherFailure;
-  auto stub = std::make_shared<DefaultHttpClientStub>();
+  auto stub = DefaultStubFactory().Make();
   ApplyRequestOptions(*stub, options);
   record.result =
       path ? stub->StartPostToFile(url, body, length, path, nullptr) : stub->StartPost(url, body, length, nullptr);
