@@ -1,6 +1,7 @@
 #include "net/request/HttpTaskMgr.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "net/storage/HttpCache.h"
 #include "platform/File.h"
@@ -27,12 +28,28 @@ uint32_t NextHttpListenerId() {
   return last;
 }
 
+namespace {
+
+// The client's download folder, or "" when there is none.
+std::string DownloadFolder() {
+  // A name of many letters outside ASCII is longer in bytes than a Windows path may be in letters, so a buffer of a
+  // fixed size is only the first try.
+  std::string folder(512, '\0');
+  int32_t size = int32_t(folder.size());
+  if (kivHTTPGetDownloadDirectory(folder.data(), &size) != KIV_HTTP_ERROR_CODE_OK) {
+    if (size <= int32_t(folder.size())) return {};
+    folder.assign(size_t(size), '\0');
+    if (kivHTTPGetDownloadDirectory(folder.data(), &size) != KIV_HTTP_ERROR_CODE_OK) return {};
+  }
+  folder.resize(std::strlen(folder.c_str()));
+  return folder;
+}
+
+}  // namespace
+
 std::string ResolveCachePath(std::string_view path) {
   if (!path.starts_with(kCachePrefix)) return {};
-  char folder[512] = {};
-  int32_t size = sizeof folder;
-  if (kivHTTPGetDownloadDirectory(folder, &size) != KIV_HTTP_ERROR_CODE_OK) folder[0] = '\0';
-  std::string resolved = folder;
+  std::string resolved = DownloadFolder();
   if (!resolved.empty() && resolved.back() != '/' && resolved.back() != '\\') resolved += '/';
   resolved += path.substr(kCachePrefix.size());
   return resolved;

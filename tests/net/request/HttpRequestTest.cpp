@@ -161,6 +161,14 @@ TEST_F(HttpRequestTest, CachePathsNameFilesInTheDownloadFolder) {
   EXPECT_EQ(MakeCacheUrl(ResolveCachePath("cache:sub/hc_2")), "cache:sub/hc_2");
   EXPECT_EQ(ResolveCachePath("storage:hc_1f"), "");
   EXPECT_EQ(MakeCacheUrl(""), "");
+
+  // A folder whose names take three bytes a letter is longer in bytes than the file system counts it.
+  std::string name;
+  for (int i = 0; i < 85; ++i) name += "\xe9\x9b\xaa";
+  const std::string long_folder = cache_dir_.Path(name + "/" + name);
+  ASSERT_EQ(kivHTTPSetDownloadDirectory(long_folder.c_str()), 0u);
+  EXPECT_EQ(ResolveCachePath("cache:hc_1f"), long_folder + "/hc_1f");
+  EXPECT_EQ(MakeCacheUrl(long_folder + "/hc_1f"), "cache:hc_1f");
 }
 
 TEST_F(HttpRequestTest, GetsThatAreAlikeShareOneDownload) {
