@@ -162,9 +162,14 @@ TEST_F(HttpClientTest, ASecondRequestEndsTheFirstWhichIsNeverReported) {
     HttpClient other;
     other.Get(server_.Url("/slow").c_str(), 0, recorder_.sink.get());
   }
-  Testing::RunFor(std::chrono::milliseconds(100));
-  EXPECT_EQ(recorder_.results.size(), 1u);
   EXPECT_FALSE(client_.IsCompleted());
+  // The loop ends those two before it takes this one.
+  HttpClient after;
+  ASSERT_EQ(after.Get(server_.Url("/fast").c_str(), 0, recorder_.sink.get()), 0u);
+  ASSERT_TRUE(Completed(2));
+  Testing::RunFor(std::chrono::milliseconds(50));
+  EXPECT_THAT(recorder_.results, ElementsAre(kHttpSuccess, kHttpSuccess));
+  EXPECT_EQ(recorder_.last_client, &after);
 }
 
 TEST_F(HttpClientTest, OptionsGoWithTheNextRequestOnlyAndValuesAreNeverFormats) {
