@@ -19,6 +19,7 @@
 #include "kiv/http.h"
 #include "net/kivHTTPClient/Cookies.h"
 #include "net/kivHTTPClient/HttpUtil.h"
+#include "platform/SocketProvider.h"
 
 // What the client is made of. Everything here belongs to the loop thread, unless it says otherwise.
 namespace Kiv::Http {
@@ -58,6 +59,10 @@ class UvHandle {
 
 /// A new TCP handle on the loop, its socket bound to any address of the family; empty on failure, after logging.
 UvHandle<uv_tcp_t> uv_client_tcp_init(uv_loop_t* loop, int family);
+/// A TCP socket of the family on the system's base provider, passing by layered providers, or a plain one when the
+/// client is told to use those; kNoSocket on failure, after logging.
+Platform::NativeSocket _create_socket(int family);
+Platform::NativeSocket CreateNonLSPSocket(int family, int type, int protocol);
 
 /// One timer. The callback may destroy the timer.
 class Timer {
@@ -522,6 +527,8 @@ struct ClientModules {
   Stats stats;
   ConnectionPool pool;
   CookieStore cookies;
+  /// The base provider's catalog record for IPv4 and IPv6 TCP sockets, each looked up once; null when that failed.
+  std::optional<std::shared_ptr<const Platform::ProviderRecord>> base_providers[2];
 };
 ClientModules& Modules();
 

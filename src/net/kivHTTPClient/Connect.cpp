@@ -57,14 +57,75 @@ void Timer::Stop() {
   if (handle_) uv_timer_stop(handle_.get());
 }
 
+Platform::NativeSocket CreateNonLSPSocket(int family, int type, int protocol) {
+  auto& cached = Modules().base_providers[family == AF_INET6 ? 1 : 0];
+  if (!cached) {
+    cached = Platform::GetBaseProviderInfo(type);
+    if (!*cached && LogEnabled()) {
+      const Platform::ProtocolList list = Platform::LogWSAProtocols();
+      if (!list.ok)
+        KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "LogWSAProtocols, WSAEnumProtocolsA fail, ret=%d, err=%d", list.result,
+                     list.error);
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR,
+                   "CreateNonLSPSocket, _GetBaseProviderInfo fail, af=%d, type=%d, protocol=%d, Protocol List:\n%s\n",
+                   family, type, protocol, list.lines.c_str());
+    }
+  }
+  const Platform::ProviderRecord* record = cached->get();
+  int error = 0;
+  Platform::NativeSocket made = Platform::CreateProviderSocket(family, type, protocol, record, error);
+  if (made != Platform::kNoSocket) return made;
+  KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "CreateNonLSPSocket, WSASocket fail, af=%d, type=%d, protocol=%d, info=0x%p, err=%d",
+               family, type, protocol, static_cast<const void*>(record), error);
+  for (const int tried : {protocol, 0}) {
+    made = Platform::CreatePlainSocket(family, type, tried, error);
+    if (made != Platform::kNoSocket) return made;
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "CreateNonLSPSocket, socket fail, af=%d, type=%d, protocol=%d, err=%d", family,
+                 type, tried, error);
+  }
+  return Platform::kNoSocket;
+}
+
+Platform::NativeSocket _create_socket(int family) {
+  bool use_third_lsp = false;
+  if (const auto options = Options()) {
+    std::shared_lock lock(options->mutex);
+    use_third_lsp = options->use_third_lsp;
+  }
+  if (use_third_lsp) {
+    int error = 0;
+    const Platform::NativeSocket made = Platform::CreatePlainSocket(family, SOCK_STREAM, IPPROTO_TCP, error);
+    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "uv_client_tcp_init, use_third_lsp, sock=0x%p, err=%d.",
+                 reinterpret_cast<void*>(made), error);
+    return made;
+  }
+  if (family != AF_INET && family != AF_INET6) {
+    KIV_HTTP_ASSERT(false);
+    return Platform::kNoSocket;
+  }
+  return CreateNonLSPSocket(family, SOCK_STREAM, IPPROTO_TCP);
+}
+
 UvHandle<uv_tcp_t> uv_client_tcp_init(uv_loop_t* loop, int family) {
+  const Platform::NativeSocket socket = _create_socket(family);
+  if (socket == Platform::kNoSocket) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "uv_client_tcp_init, _create_socket fail");
+    return {};
+  }
   auto* tcp = new uv_tcp_t;
-  if (const int result = uv_tcp_init_ex(loop, tcp, static_cast<unsigned>(family)); result != 0) {
+  if (const int result = uv_tcp_init(loop, tcp); result != 0) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "uv_client_tcp_init, uv_tcp_init fail, ret=%d", result);
+    Platform::CloseSocket(socket);
     delete tcp;
     return {};
   }
   UvHandle<uv_tcp_t> owned(tcp);
+  if (const int result = uv_tcp_open(tcp, static_cast<uv_os_sock_t>(socket)); result != 0) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "uv_client_tcp_init, uv_tcp_open fail, ret=%d", result);
+    Platform::CloseSocket(socket);
+    return {};
+  }
+  // From here on the handle owns the socket and closes it with itself.
   sockaddr_storage any{};
   if (family == AF_INET6)
     uv_ip6_addr("::", 0, reinterpret_cast<sockaddr_in6*>(&any));

@@ -1069,5 +1069,31 @@ TEST_F(HttpClientTest, MasksSecretsInItsLog) {
   }
 }
 
+TEST_F(HttpClientTest, MakesPlainSocketsOnlyWhenTold) {
+  HttpServer server;
+  server.On("/r", Raw("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 1\r\n\r\nx", Reply::Then::kClose));
+  const auto plain_lines = [] {
+    return std::count_if(log_lines.begin(), log_lines.end(),
+                         [](const std::string& line) { return line.find("use_third_lsp") != std::string::npos; });
+  };
+  for (const bool plain : {false, true, false}) {
+    ASSERT_EQ(kivHTTPSetUseThirdLSP(plain), 0u);
+    {
+      std::lock_guard lock(log_mutex);
+      log_lines.clear();
+    }
+    Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
+    ASSERT_EQ(session.Run(), 0u) << plain;
+    EXPECT_EQ(session.Body(), "x");
+    std::lock_guard lock(log_mutex);
+    EXPECT_EQ(plain_lines(), plain ? 1 : 0);
+    if (plain) {
+      EXPECT_THAT(log_lines, Contains(HasSubstr("uv_client_tcp_init, use_third_lsp, sock=0x")));
+    }
+    EXPECT_THAT(log_lines, Not(Contains(HasSubstr("_create_socket fail"))));
+  }
+  EXPECT_EQ(server.ConnectionCount(), 3);
+}
+
 }  // namespace
 }  // namespace Kiv::Testing
