@@ -1095,5 +1095,167 @@ TEST_F(HttpClientTest, MakesPlainSocketsOnlyWhenTold) {
   EXPECT_EQ(server.ConnectionCount(), 3);
 }
 
+// --- Start-up, pooling through proxies, priorities -------------------------------------------------------------------
+
+bool WaitForLog(const std::string& text) {
+  for (int i = 0; i < 6000; ++i) {
+    {
+      std::lock_guard lock(log_mutex);
+      for (const std::string& line : log_lines)
+        if (line.find(text) != std::string::npos) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST_F(HttpClientTest, CountsStartUpsWithoutGoingBelowZero) {
+  EXPECT_EQ(kivHTTPShutdown(), 0u);
+  // One more than were started: logged, and the count stays at 0.
+  EXPECT_EQ(kivHTTPShutdown(), 0u);
+  EXPECT_EQ(kivHTTPSetUseThirdLSP(false), KIV_HTTP_ERROR_CODE_NOT_INITIALIZED);
+  ASSERT_EQ(kivHTTPStartup(), 0u);
+  EXPECT_EQ(kivHTTPSetUseThirdLSP(false), 0u);
+  // So this one stops the client again.
+  EXPECT_EQ(kivHTTPShutdown(), 0u);
+  EXPECT_EQ(kivHTTPSetUseThirdLSP(false), KIV_HTTP_ERROR_CODE_NOT_INITIALIZED);
+  // A second start-up only counts; its shutdown stops nothing.
+  ASSERT_EQ(kivHTTPStartup(), 0u);
+  ASSERT_EQ(kivHTTPStartup(), 0u);
+  EXPECT_EQ(kivHTTPShutdown(), 0u);
+  EXPECT_EQ(kivHTTPSetUseThirdLSP(false), 0u);
+}
+
+TEST_F(HttpClientTest, CompletesASessionWithoutACompletionCallback) {
+  HttpServer server;
+  server.On("/r", Respond(200, "x"));
+  EXPECT_EQ(kivHTTPOpen(KIV_HTTP_METHOD_GET, server.Url("/r").c_str(), nullptr, nullptr, nullptr), nullptr);
+  // The callback can still be cleared afterwards; the session then ends without calling it.
+  KivHttpSession* session = kivHTTPOpen(KIV_HTTP_METHOD_GET, server.Url("/r").c_str(), nullptr, nullptr, OnComplete);
+  ASSERT_EQ(kivHTTPSetOption(session, KIV_HTTP_OPTION_ON_COMPLETE, static_cast<KivHttpCompleteCallback>(nullptr)), 0u);
+  ASSERT_EQ(kivHTTPSendRequest(session), 0u);
+  EXPECT_TRUE(WaitForLog("download result, id="));
+  EXPECT_EQ(kivHTTPClose(session), 0u);
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(HttpClientTest, PoolsConnectionsByTheirProxy) {
+  HttpServer server;
+  server.On("/r", Respond(200, "direct"));
+  std::atomic<int> tunnelled = 0;
+  TcpServer proxy([&](Peer& peer) {
+    if (peer.ReadThrough("\r\n\r\n").empty()) return;
+    peer.Send("HTTP/1.1 200 Connection established\r\n\r\n");
+    while (!peer.ReadThrough("\r\n\r\n").empty()) {
+      ++tunnelled;
+      peer.Send("HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nContent-Length: 7\r\n\r\nproxied");
+    }
+  });
+  const std::string host = "127.0.0.1";
+  const KivHttpProxyInfo info{KIV_HTTP_PROXY_HTTP, host.c_str(), proxy.Port(), nullptr, nullptr, nullptr};
+  const struct {
+    const KivHttpProxyInfo* proxy;
+    const char* body;
+  } steps[] = {{nullptr, "direct"}, {&info, "proxied"}, {nullptr, "direct"}, {&info, "proxied"}};
+  for (const auto& step : steps) {
+    Session session(KIV_HTTP_METHOD_GET, server.Url("/r"), step.proxy);
+    ASSERT_EQ(session.Run(), 0u);
+    EXPECT_EQ(session.Body(), step.body);
+  }
+  // Each way keeps its own connection.
+  EXPECT_EQ(server.ConnectionCount(), 1);
+  EXPECT_EQ(proxy.ConnectionCount(), 1);
+  EXPECT_EQ(tunnelled, 2);
+}
+
+// When a read completes, the next one of a low-priority session starts 30 ms later. Each read takes at most 32768
+// bytes, so a body of n such pieces takes at least n - 1 pauses; only that lower bound is checked.
+TEST_F(HttpClientTest, PausesBeforeEachReadOfALowPrioritySession) {
+  static std::mutex mutex;
+  static uint64_t received;
+  static std::chrono::steady_clock::time_point last;
+  received = 0;
+  constexpr size_t kPieces = 32;
+  HttpServer server;
+  server.On("/r", Respond(200, Bytes(kPieces * 32768)));
+  const auto on_data = +[](KivHttpSession*, void*, uint64_t, const char*, int32_t length) {
+    std::lock_guard lock(mutex);
+    received += static_cast<uint64_t>(length);
+    last = std::chrono::steady_clock::now();
+  };
+  Session low(KIV_HTTP_METHOD_GET, server.Url("/r"));
+  kivHTTPSetOption(low, KIV_HTTP_OPTION_PRIORITY, KIV_HTTP_PRIORITY_LOW);
+  kivHTTPSetOption(low, KIV_HTTP_OPTION_ON_DATA, on_data);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(low.Run(), 0u);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(received, kPieces * 32768);
+  EXPECT_GE(last - start, std::chrono::milliseconds(25 * (kPieces - 1)));
+}
+
+// With the running list full, a running download of a large body is lowered to priority 100 within a second, and then
+// pauses before each read, while the others keep 1000.
+TEST_F(HttpClientTest, LowersALargeDownloadWhenTheListIsFull) {
+  RestartWithLimit(3);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool released = false;
+  HttpServer holding;
+  holding.On("/hold", [&](const ReceivedRequest&) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return released; });
+    return Respond(200, "held");
+  });
+  static std::mutex seen_mutex;
+  static uint64_t received;
+  static std::optional<std::chrono::steady_clock::time_point> enough;
+  received = 0;
+  enough.reset();
+  static std::chrono::steady_clock::time_point resumed;
+  constexpr uint64_t kFirst = 65536, kAfter = 10 * 32768 + 1;
+  TcpServer large([&](Peer& peer) {
+    if (peer.ReadThrough("\r\n\r\n").empty()) return;
+    peer.Send("HTTP/1.1 200 OK\r\nContent-Length: 5000000\r\n\r\n" + Bytes(kFirst));
+    // Long enough for two ticks of the task manager, whenever they come.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    {
+      std::lock_guard lock(seen_mutex);
+      resumed = std::chrono::steady_clock::now();
+    }
+    peer.Send(Bytes(1 << 20));
+    peer.WaitForClose();
+  });
+  Session first(KIV_HTTP_METHOD_GET, holding.Url("/hold"));
+  Session second(KIV_HTTP_METHOD_GET, holding.Url("/hold"));
+  Session big(KIV_HTTP_METHOD_GET, large.Url("/big"));
+  kivHTTPSetOption(
+      big, KIV_HTTP_OPTION_ON_DATA, +[](KivHttpSession*, void*, uint64_t, const char*, int32_t length) {
+        std::lock_guard lock(seen_mutex);
+        received += static_cast<uint64_t>(length);
+        if (received >= kFirst + kAfter && !enough) enough = std::chrono::steady_clock::now();
+      });
+  for (KivHttpSession* session : {first.get(), second.get(), big.get()}) ASSERT_EQ(kivHTTPSendRequest(session), 0u);
+  for (int i = 0; i < 6000; ++i) {
+    {
+      std::lock_guard lock(seen_mutex);
+      if (enough) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(kivHTTPCancelRequest(big), 0u);
+  EXPECT_EQ(big.outcome.Wait(), KIV_HTTP_ERROR_CODE_CANCEL);
+  {
+    std::lock_guard lock(mutex);
+    released = true;
+  }
+  changed.notify_all();
+  EXPECT_EQ(first.outcome.Wait(), 0u);
+  EXPECT_EQ(second.outcome.Wait(), 0u);
+  std::lock_guard lock(seen_mutex);
+  ASSERT_TRUE(enough.has_value());
+  // At least eleven reads after the pause, so at least ten pauses of 30 ms.
+  EXPECT_GE(*enough - resumed, std::chrono::milliseconds(250));
+}
+
 }  // namespace
 }  // namespace Kiv::Testing
