@@ -192,7 +192,8 @@ class Connector {
     bool pending = false;
   };
   void OnResolved(int status, addrinfo* result);
-  void Connect(const sockaddr* address, int family);
+  /// Starts one family's connect; false when no handle could be made for it.
+  bool Connect(const sockaddr* address, int family);
   static void OnConnect(uv_connect_t* request, int status);
   void Finish(uint32_t status, Attempt* winner);
 

@@ -256,6 +256,7 @@ void Stream::FinishRead(uint32_t result, size_t count) {
 
 struct Connector::Resolution {
   Connector* owner;
+  std::string host;
   uv_getaddrinfo_t request;
 };
 
@@ -272,33 +273,22 @@ uint32_t Connector::Start() {
   if (!loop) return KIV_HTTP_ERROR_CODE_NULL_EVENT_LOOP;
   KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "uv_connect_with_timeout, host=%s:%d, timeout=%d", host_.c_str(), port_, timeout_);
   started_ = Now();
-  sockaddr_in v4;
-  sockaddr_in6 v6;
-  // A numeric address needs no resolver.
-  if (uv_ip4_addr(host_.c_str(), port_, &v4) == 0 || uv_ip6_addr(host_.c_str(), port_, &v6) == 0) {
-    addrinfo numeric{};
-    const bool is_v4 = uv_ip4_addr(host_.c_str(), port_, &v4) == 0;
-    numeric.ai_family = is_v4 ? AF_INET : AF_INET6;
-    numeric.ai_addr = is_v4 ? reinterpret_cast<sockaddr*>(&v4) : reinterpret_cast<sockaddr*>(&v6);
-    Connect(numeric.ai_addr, numeric.ai_family);
-    if (!v4_.pending && !v6_.pending) return KIV_HTTP_ERROR_CODE_FAIL_CONNECT;
-    if (timeout_ > 0)
-      timer_.Start(static_cast<uint64_t>(timeout_), [this] { Finish(KIV_HTTP_ERROR_CODE_FAIL_CONNECT, nullptr); });
-    return 0;
-  }
-  auto* resolution = new Resolution{this, {}};
+  auto* resolution = new Resolution{this, host_, {}};
   addrinfo hints{};
   hints.ai_flags = AI_ADDRCONFIG;
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   const auto resolved = [](uv_getaddrinfo_t* request, int status, addrinfo* result) {
     auto* resolution = static_cast<Resolution*>(request->data);
+    std::unique_ptr<Resolution> owned(resolution);
     Connector* owner = resolution->owner;
-    delete resolution;
     if (owner) {
       owner->resolution_ = nullptr;
       owner->OnResolved(status, result);
     } else {
+      KIV_HTTP_LOG(KIV_HTTP_LOG_INFO,
+                   "_on_dns_result, callback is NULL means timeout, free the ctx, host=%s, status=%d",
+                   resolution->host.c_str(), status);
       uv_freeaddrinfo(result);
     }
   };
@@ -337,14 +327,19 @@ void Connector::OnResolved(int status, addrinfo* result) {
   }
   KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_dns_result, dns ok, host=%s, v4=%s, v6=%s, time=%u ms", host_.c_str(),
                v4 ? AddressText(v4).c_str() : "", v6 ? AddressText(v6).c_str() : "", static_cast<unsigned>(used));
+  bool any_handle = false;
   for (const sockaddr* address : {v4, v6}) {
     if (!address) continue;
     sockaddr_storage copy{};
     std::memcpy(&copy, address, address->sa_family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6));
     reinterpret_cast<sockaddr_in*>(&copy)->sin_port = htons(port_);
-    Connect(reinterpret_cast<const sockaddr*>(&copy), address->sa_family);
+    any_handle |= Connect(reinterpret_cast<const sockaddr*>(&copy), address->sa_family);
   }
   uv_freeaddrinfo(result);
+  if (!any_handle) {
+    Finish(KIV_HTTP_ERROR_CODE_FAIL_CREATE_SOCKET, nullptr);
+    return;
+  }
   if (!v4_.pending && !v6_.pending) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_start_connect, uv_tcp_connect failed, host=%s.", host_.c_str());
     Finish(KIV_HTTP_ERROR_CODE_FAIL_CONNECT, nullptr);
@@ -352,30 +347,41 @@ void Connector::OnResolved(int status, addrinfo* result) {
   }
   if (timeout_ > 0) {
     const uint64_t left = std::max<int64_t>(static_cast<int64_t>(timeout_) - static_cast<int64_t>(used), 1000);
+    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_start_connect, ctx=%p, timeout=%u ms, host=%s, ipv4=%d, ipv6=%d, use-time=%u ms",
+                 static_cast<void*>(this), static_cast<unsigned>(left), host_.c_str(), v4_.pending ? 1 : 0,
+                 v6_.pending ? 1 : 0, static_cast<unsigned>(used));
     timer_.Start(left, [this] {
-      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_connect_timeout, host=%s, time=%u ms", host_.c_str(),
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR,
+                   "_on_connect_timeout, ctx=%p, host=%s, ip4=%s, ip6=%s, conn4=%p, conn6=%p, time=%u ms",
+                   static_cast<void*>(this), host_.c_str(), v4_.address.c_str(), v6_.address.c_str(),
+                   static_cast<void*>(v4_.tcp.get()), static_cast<void*>(v6_.tcp.get()),
                    static_cast<unsigned>(Now() - started_));
       Finish(KIV_HTTP_ERROR_CODE_FAIL_CONNECT, nullptr);
     });
+  } else {
+    KIV_HTTP_LOG(
+        KIV_HTTP_LOG_INFO, "_start_connect, without timeout, ctx=%p, host=%s, ipv4=%d, ipv6=%d, use-time=%u ms",
+        static_cast<void*>(this), host_.c_str(), v4_.pending ? 1 : 0, v6_.pending ? 1 : 0, static_cast<unsigned>(used));
   }
 }
 
-void Connector::Connect(const sockaddr* address, int family) {
+bool Connector::Connect(const sockaddr* address, int family) {
   Attempt& attempt = family == AF_INET ? v4_ : v6_;
+  attempt.address = AddressText(address);
   UvHandle<uv_tcp_t> tcp = uv_client_tcp_init(get_uv_loop(), family);
   if (!tcp) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_start_connect, uv_client_tcp_init failed.");
-    return;
+    return false;
   }
   tcp->data = this;
   auto* request = new uv_connect_t;
   if (uv_tcp_connect(request, tcp.get(), address, OnConnect) != 0) {
     delete request;
-    return;
+    return true;
   }
   attempt.tcp = std::move(tcp);
-  attempt.address = AddressText(address);
   attempt.pending = true;
+  return true;
 }
 
 void Connector::OnConnect(uv_connect_t* request, int status) {
@@ -393,7 +399,13 @@ void Connector::OnConnect(uv_connect_t* request, int status) {
                  self->host_.c_str(), status);
     attempt.tcp.reset();
     // The time-out keeps running while the other family may still connect.
-    if (!other.pending) self->Finish(KIV_HTTP_ERROR_CODE_FAIL_CONNECT, nullptr);
+    if (!other.pending) {
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR,
+                   "_on_connect_result, failed, ctx=%p, status=%d, host=%s, ip4=%s, ip6=%s, time=%u ms",
+                   static_cast<void*>(self), status, self->host_.c_str(), self->v4_.address.c_str(),
+                   self->v6_.address.c_str(), static_cast<unsigned>(Now() - self->started_));
+      self->Finish(KIV_HTTP_ERROR_CODE_FAIL_CONNECT, nullptr);
+    }
     return;
   }
   other.tcp.reset();
@@ -414,7 +426,8 @@ void Connector::Finish(uint32_t status, Attempt* winner) {
   }
   if (!done) return;
   if (winner) {
-    KIV_HTTP_LOG(KIV_HTTP_LOG_TRACE, "_on_connect_result, success, host=%s, time=%u ms", host_.c_str(),
+    KIV_HTTP_LOG(KIV_HTTP_LOG_TRACE, "_on_connect_result, success, ctx=%p, host=%s, ip4=%s, ip6=%s, time=%u ms",
+                 static_cast<void*>(this), host_.c_str(), v4_.address.c_str(), v6_.address.c_str(),
                  static_cast<unsigned>(Now() - started_));
     UvHandle<uv_tcp_t> tcp = std::move(winner->tcp);
     done(0, std::move(tcp), winner->address);
@@ -474,8 +487,11 @@ uint32_t Connection::Start(Result done) {
 }
 
 void Connection::OnConnected(uint32_t status, UvHandle<uv_tcp_t> tcp, std::string address, bool through_proxy) {
-  if (status == 0 && !tcp) status = KIV_HTTP_ERROR_CODE_FAIL_CONNECT;
-  if (status != 0) {
+  if (status == 0 && !tcp) {
+    if (!through_proxy)
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_direct_connect_result, socket is NULL, status=%d", static_cast<int>(status));
+    status = KIV_HTTP_ERROR_CODE_FAIL_CONNECT;
+  } else if (status != 0) {
     if (through_proxy) {
       KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR,
                    proxy->type == KIV_HTTP_PROXY_HTTP ? "_http_proxy_connect_result, failed, result=%d"
@@ -490,8 +506,10 @@ void Connection::OnConnected(uint32_t status, UvHandle<uv_tcp_t> tcp, std::strin
     stream = std::make_unique<Stream>(std::move(tcp));
     if (tls) status = KIV_HTTP_ERROR_CODE_NOT_SUPPORT_HTTPS;
   }
-  KIV_HTTP_LOG(KIV_HTTP_LOG_TRACE, "_notify_connection_result, id=%u, error_code=%d", id, static_cast<int>(status));
-  if (Result done = std::move(done_)) done(status);
+  Result done = std::move(done_);
+  KIV_HTTP_LOG(KIV_HTTP_LOG_TRACE, "_notify_connection_result, id=%u, error_code=%d, callback=0x%p", id,
+               static_cast<int>(status), done ? static_cast<const void*>(this) : nullptr);
+  if (done) done(status);
 }
 
 // --- Pool ------------------------------------------------------------------------------------------------------------

@@ -52,7 +52,8 @@ TEST_F(HttpClientTest, EndsAHangingConnectWithItsTimeOut) {
   kivHTTPSetOption(session, KIV_HTTP_OPTION_CONNECT_TIMEOUT, 300);
   EXPECT_EQ(session.Run(), KIV_HTTP_ERROR_CODE_FAIL_CONNECT);
   const auto lines = Log();
-  EXPECT_THAT(lines, Contains(HasSubstr("_on_connect_timeout")));
+  EXPECT_THAT(lines, Contains(HasSubstr(", timeout=1000 ms, host=localhost, ipv4=1, ipv6=")));
+  EXPECT_THAT(lines, Contains(HasSubstr("_on_connect_timeout, ctx=")));
   EXPECT_THAT(lines, Not(Contains(HasSubstr("ipv4 connect fail"))));
 }
 
