@@ -121,6 +121,8 @@ class Stream {
 
   /// The session that uses the stream, for the log.
   uint32_t log_id = 0;
+  /// Whether it carries a proxy handshake, whose reads log as such.
+  bool handshake = false;
 
  private:
   struct WriteRequest {

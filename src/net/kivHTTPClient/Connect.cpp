@@ -174,11 +174,14 @@ uint32_t Stream::Write(std::string bytes, int32_t timeout, WriteDone done) {
     return KIV_HTTP_ERROR_CODE_FAIL_SEND;
   }
   write_done_ = std::move(done);
-  timer_.Start(static_cast<uint64_t>(timeout), [this] {
+  const bool timed = timer_.Start(static_cast<uint64_t>(timeout), [this] {
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_uv_write_timeout, id=%u", log_id);
+    // Closing the handle cancels the write, whose completion then finds no one to report to.
     tcp_.reset();
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_send_result, timeout, id=%u, status=%d", log_id, UV_ECANCELED);
     if (WriteDone done = std::move(write_done_)) done(KIV_HTTP_ERROR_CODE_SEND_TIMEOUT);
   });
+  if (!timed) KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_uv_write_with_timeout, start timer failed, id=%u", log_id);
   return 0;
 }
 
@@ -206,12 +209,18 @@ uint32_t Stream::Read(char* buffer, size_t capacity, int32_t timeout, ReadDone d
     *out = self ? uv_buf_init(self->buffer_, static_cast<unsigned>(self->capacity_)) : uv_buf_init(nullptr, 0);
   };
   if (const int result = uv_read_start(reinterpret_cast<uv_stream_t*>(tcp_.get()), allocate, OnRead); result != 0) {
-    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_real_start_recv, uv_read_start failed, id=%d", result);
+    if (handshake)
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "uv_recv_timeout, uv_read_start failed.");
+    else
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_real_start_recv, uv_read_start failed, id=%d", static_cast<int>(log_id));
     return KIV_HTTP_ERROR_CODE_FAIL_RECV;
   }
   read_done_ = std::move(done);
   timer_.Start(static_cast<uint64_t>(timeout), [this] {
-    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_response_timeout, timeout, id=%u", log_id);
+    if (handshake)
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_uv_recv_timeout");
+    else
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_response_timeout, timeout, id=%u", log_id);
     FinishRead(KIV_HTTP_ERROR_CODE_RECV_TIMEOUT, 0);
   });
   return 0;
@@ -225,22 +234,35 @@ uint32_t Stream::ReadLater(uint64_t delay, char* buffer, size_t capacity, int32_
       done(error, 0);
     }
   });
-  return started ? 0 : KIV_HTTP_ERROR_CODE_TIMER_ERROR;
+  if (started) return 0;
+  KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "http_recv, uv_timer_start failed, id=%u", log_id);
+  return KIV_HTTP_ERROR_CODE_TIMER_ERROR;
 }
 
 void Stream::OnRead(uv_stream_t* stream, ssize_t count, const uv_buf_t*) {
   auto* self = static_cast<Stream*>(stream->data);
-  if (!self || count == 0) return;
+  if (!self) return;
+  if (count == 0) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_TRACE, "_on_recv_response, nread==0, id=%u", self->log_id);
+    return;
+  }
   if (count > 0) {
     Modules().stats.AddReceived(static_cast<uint64_t>(count));
     self->FinishRead(0, static_cast<size_t>(count));
   } else if (count == UV_EOF) {
-    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_recv_response, remote close the connection, id=%u, read=%d", self->log_id,
-                 static_cast<int>(count));
+    if (self->handshake)
+      KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_uv_recv_result, remote close the connection, nread=%d",
+                   static_cast<int>(count));
+    else
+      KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_recv_response, remote close the connection, id=%u, read=%d", self->log_id,
+                   static_cast<int>(count));
     self->FinishRead(0, 0);
   } else {
-    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_response, failed, id=%u, read=%d", self->log_id,
-                 static_cast<int>(count));
+    if (self->handshake)
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_uv_recv_result, failed, status=%d", static_cast<int>(count));
+    else
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_response, failed, id=%u, read=%d", self->log_id,
+                   static_cast<int>(count));
     self->FinishRead(KIV_HTTP_ERROR_CODE_FAIL_RECV, 0);
   }
 }

@@ -69,6 +69,7 @@ void ProxyHandshake::OnProxyConnected(uint32_t status, UvHandle<uv_tcp_t> tcp, s
   }
   proxy_address_ = std::move(address);
   stream_ = std::make_unique<Stream>(std::move(tcp));
+  stream_->handshake = true;
   if (proxy_.type == KIV_HTTP_PROXY_HTTP)
     StartHttp();
   else
