@@ -573,12 +573,14 @@ class TaskManager {
   void Tick();
   void RunKind(int kind);
   void StartSession(KivHttpSession* session, int kind);
+  bool Idle() const;
 
   int32_t max_running_;
   std::list<KivHttpSession*> lists_[8];
   bool started_ = false;
   bool stopping_ = false;
   bool schedule_pending_ = false;
+  uint64_t stop_began_ = 0;
   Timer timer_;
 };
 

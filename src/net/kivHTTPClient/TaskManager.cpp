@@ -93,8 +93,13 @@ void TaskManager::OnComplete(KivHttpSession* session) {
   if (started_) {
     Schedule();
   } else if (stopping_) {
-    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "task mgr, stopping, download_alive=%d, upload_alive=%d",
-                 static_cast<int>(lists_[7].size()), static_cast<int>(lists_[3].size()));
+    if (Idle())
+      KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "task mgr, stop ok, tick=%d ms", static_cast<int>(Now() - stop_began_));
+    else
+      KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "task mgr, stopping, download_alive=%d, upload_alive=%d",
+                   static_cast<int>(lists_[7].size()), static_cast<int>(lists_[3].size()));
+  } else {
+    KIV_HTTP_ASSERT(false);
   }
 }
 
@@ -128,6 +133,7 @@ void TaskManager::Stop() {
   if (stopping_ || !started_) return;
   started_ = false;
   stopping_ = true;
+  stop_began_ = Now();
   timer_.Close();
   for (const int kind : {kUpload, kDownload}) {
     // A session may complete inside these calls, so each list is walked on a copy.
@@ -146,7 +152,14 @@ void TaskManager::Stop() {
       }
     }
   }
-  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_start_stop_task_mgr, idle, notify result.");
+  if (Idle()) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_start_stop_task_mgr, idle, notify result.");
+    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "task mgr, stop ok, tick=%d ms", static_cast<int>(Now() - stop_began_));
+  }
+}
+
+bool TaskManager::Idle() const {
+  return std::all_of(std::begin(lists_), std::end(lists_), [](const auto& list) { return list.empty(); });
 }
 
 }  // namespace Kiv::Http

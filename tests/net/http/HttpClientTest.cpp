@@ -883,6 +883,16 @@ TEST_F(HttpClientTest, ShutdownCompletesEverySession) {
     EXPECT_EQ(session->outcome.result, KIV_HTTP_ERROR_CODE_CANCEL);
   }
   EXPECT_EQ(server.Requests().size(), 3u);
+  // The task manager is idle only once the last of them has completed.
+  auto lines = Log();
+  const auto last_stop = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& line) {
+    return line.find("uninit_flow_start") != std::string::npos;
+  });
+  ASSERT_NE(last_stop, lines.rend());
+  lines.erase(lines.begin(), last_stop.base());
+  EXPECT_THAT(lines, Contains(HasSubstr("task mgr, stopping, download_alive=")));
+  EXPECT_THAT(lines, Contains(HasSubstr("task mgr, stop ok, tick=")));
+  EXPECT_THAT(lines, Not(Contains(HasSubstr("_start_stop_task_mgr, idle, notify result."))));
   Session late(KIV_HTTP_METHOD_GET, server.Url("/silent"));
   EXPECT_EQ(kivHTTPSendRequest(late), KIV_HTTP_ERROR_CODE_FAIL_START_ASYNC);
   EXPECT_EQ(kivHTTPSetDownloadDirectory("x"), KIV_HTTP_ERROR_CODE_NOT_INITIALIZED);
