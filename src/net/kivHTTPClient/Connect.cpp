@@ -586,7 +586,7 @@ void ConnectionPool::Sweep() {
     seen += static_cast<int>(list.size());
     closed += static_cast<int>(std::erase_if(list, [now](const Entry& entry) { return Expired(entry, now); }));
   }
-  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_cleanup_timeout_connection, clean=%d, total=%d, cache-hit=%u/%u", closed, seen,
+  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_cleanup_timeout_connection, clean=%d, total=%d, cache-hit=%d/%d", closed, seen,
                hits_, hits_ + misses_);
 }
 

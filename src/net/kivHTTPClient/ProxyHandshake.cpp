@@ -180,9 +180,12 @@ void ProxyHandshake::OnHttpReply() {
 namespace {
 
 // A reply of exactly `size` bytes.
-int64_t Exactly(std::string_view reply, size_t size) {
+/// -1 while more is to come, 0 for a reply of exactly `size` bytes, else a failure after logging `format`.
+int64_t Exactly(std::string_view reply, size_t size, const char* format) {
   if (reply.size() < size) return -1;
-  return reply.size() == size ? 0 : KIV_HTTP_ERROR_CODE_CONNECT_PROXY_SVR_DENY;
+  if (reply.size() == size) return 0;
+  KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, format, static_cast<int>(reply.size()));
+  return KIV_HTTP_ERROR_CODE_CONNECT_PROXY_SVR_DENY;
 }
 
 }  // namespace
@@ -193,11 +196,12 @@ void ProxyHandshake::StartSocks() {
   Write(std::string(greeting, 3), [this] {
     const uint8_t offered = method_;
     method_ = 0xff;  // An empty answer to the greeting is a plain failure to receive.
-    ReadReply([](std::string_view reply) { return Exactly(reply, 2); },
-              [this, offered] {
-                method_ = offered;
-                OnSocksMethod();
-              });
+    ReadReply(
+        [](std::string_view reply) { return Exactly(reply, 2, "_step1_recv_result, length is invalid, length=%d."); },
+        [this, offered] {
+          method_ = offered;
+          OnSocksMethod();
+        });
   });
 }
 
@@ -224,16 +228,19 @@ void ProxyHandshake::SendSocksCredentials() {
   request += static_cast<char>(proxy_.password.size());
   request += proxy_.password;
   Write(std::move(request), [this] {
-    ReadReply([](std::string_view reply) { return Exactly(reply, 2); },
-              [this] {
-                if (reply_[1] != 0) {
-                  KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_step2_verify_userpwd_recv_result, failed, reply_status=%d",
-                               static_cast<uint8_t>(reply_[1]));
-                  Finish(KIV_HTTP_ERROR_CODE_CONNECT_PROXY_SVR_DENY);
-                  return;
-                }
-                SendSocksConnect();
-              });
+    ReadReply(
+        [](std::string_view reply) {
+          return Exactly(reply, 2, "_step2_verify_userpwd_recv_result, invalid length, reply_length=%d");
+        },
+        [this] {
+          if (reply_[1] != 0) {
+            KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_step2_verify_userpwd_recv_result, failed, reply_status=%d",
+                         static_cast<uint8_t>(reply_[1]));
+            Finish(KIV_HTTP_ERROR_CODE_CONNECT_PROXY_SVR_DENY);
+            return;
+          }
+          SendSocksConnect();
+        });
   });
 }
 
@@ -257,9 +264,20 @@ void ProxyHandshake::SendSocksConnect() {
     ReadReply(
         [](std::string_view reply) -> int64_t {
           if (reply.size() < 4) return -1;
-          if (reply[0] != 5 || reply[1] != 0 || reply[2] != 0) return KIV_HTTP_ERROR_CODE_CONNECT_PROXY_SVR_DENY;
-          if (reply[3] == 1) return Exactly(reply, 10);
-          if (reply[3] == 4) return Exactly(reply, 22);
+          const char* failure = reply[0] != 5   ? "_step3_recv_result, invalid version, ver=%d"
+                                : reply[1] != 0 ? "_step3_recv_result, svr reply fail, ver=%d"
+                                : reply[2] != 0 ? "_step3_recv_result, resv not zero, resv=%d"
+                                                : nullptr;
+          if (failure) {
+            const size_t at = reply[0] != 5 ? 0 : reply[1] != 0 ? 1 : 2;
+            KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, failure, static_cast<uint8_t>(reply[at]));
+            return KIV_HTTP_ERROR_CODE_CONNECT_PROXY_SVR_DENY;
+          }
+          const size_t size = reply[3] == 1 ? 10 : reply[3] == 4 ? 22 : 0;
+          if (size != 0 && reply.size() < size) return -1;
+          if (size != 0 && reply.size() == size) return 0;
+          KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_step3_recv_result, invalid address type, atype=%d",
+                       static_cast<uint8_t>(reply[3]));
           return KIV_HTTP_ERROR_CODE_CONNECT_PROXY_SVR_DENY;
         },
         [this] { OnSocksConnected(); });

@@ -772,6 +772,36 @@ TEST_F(HttpClientTest, TunnelsThroughASocks5Proxy) {
   }
 }
 
+TEST_F(HttpClientTest, NamesWhatIsWrongWithASocks5Reply) {
+  const struct {
+    std::string reply;
+    const char* line;
+  } cases[] = {
+      {std::string("\4\0\0\1\x7f\0\0\1\0\x50", 10), "_step3_recv_result, invalid version, ver=4"},
+      {std::string("\5\1\0\1\x7f\0\0\1\0\x50", 10), "_step3_recv_result, svr reply fail, ver=1"},
+      {std::string("\5\0\1\1\x7f\0\0\1\0\x50", 10), "_step3_recv_result, resv not zero, resv=1"},
+      {std::string("\5\0\0\3\1a\0\x50", 8), "_step3_recv_result, invalid address type, atype=3"},
+  };
+  for (const auto& c : cases) {
+    {
+      std::lock_guard lock(log_mutex);
+      log_lines.clear();
+    }
+    TcpServer proxy([&](Peer& peer) {
+      peer.Read(3);
+      peer.Send(std::string("\5\0", 2));
+      peer.Read(10);
+      peer.Send(c.reply);
+      peer.WaitForClose();
+    });
+    const std::string host = "127.0.0.1";
+    const KivHttpProxyInfo info{KIV_HTTP_PROXY_SOCKS5, host.c_str(), proxy.Port(), nullptr, nullptr, nullptr};
+    Session session(KIV_HTTP_METHOD_GET, "http://10.1.2.3:80/x", &info);
+    EXPECT_EQ(session.Run(), KIV_HTTP_ERROR_CODE_CONNECT_PROXY_SVR_DENY) << c.line;
+    EXPECT_THAT(Log(), Contains(HasSubstr(c.line)));
+  }
+}
+
 TEST_F(HttpClientTest, RefusesUnusableProxies) {
   const KivHttpProxyInfo no_port{KIV_HTTP_PROXY_HTTP, "127.0.0.1", 0, nullptr, nullptr, nullptr};
   Session session(KIV_HTTP_METHOD_GET, "http://127.0.0.1:1/", &no_port);
