@@ -14,6 +14,7 @@ const Testing::Files kPackage = {
                       <View id="radio" size="10,10"><Controller type="RadioButton"/></View>
                       <View id="button" size="10,10"><Controller type="Button"/></View>
                       <View id="hbar" size="100,10"><View id="thumb" size="10,10"/><Controller type="HScrollBar"/></View>
+                      <View id="vbar" size="10,100"><View id="thumb" size="10,10"/><Controller type="VScrollBar"/></View>
                       <View id="list" size="100,60">
                         <Template id="ListItem" size="30,20"><Text id="label"/></Template>
                         <Controller type="ListView"/>
@@ -39,6 +40,9 @@ TEST_F(ControllerBindingsTest, AViewCallsItsControllersMethods) {
       {"local b = form:GetChild('hbar'); b:SetScrollStep(3); b:SetPageSize(4); return b:GetScrollStep(), "
        "b:GetPageSize()",
        "3 4"},
+      {"local b = form:GetChild('vbar'); b:SetRange(0, 100); b:SetPageSize(10); b:SetPosition(500); "
+       "local far = b:GetPosition(); b:SetPosition(-5); return far, b:GetPosition(), select('#', b:SetPosition(1))",
+       "90 0 0"},
       {"local s = form:GetChild('scroll'); s:SetScrollStep(7, 8); s:SetAutoHideHorz(true); "
        "return s:GetAutoHideHorz(), s:GetAutoHideVert(), s:GetScrollStep()",
        "true false 7 8"},
@@ -96,6 +100,7 @@ TEST_F(ControllerBindingsTest, TheReceiverMustHaveThatController) {
       {"local g = form:GetChild('check').GetChecked; g(form:GetChild('radio'))", "CheckBox expected, got userdata"},
       {"local g = form:GetChild('check').GetChecked; g(form)", "CheckBox expected, got userdata"},
       {"local g = form:GetChild('check').GetChecked; g({})", "CheckBox expected, got table"},
+      {"local p = form:GetChild('vbar').GetPosition; p(form:GetChild('hbar'))", "VScrollBar expected, got userdata"},
       {"local g = form:GetChild('check').GetChecked; g(form:GetChild('check'):GetController())",
        "View expected, got userdata"},
   };
