@@ -1,3 +1,7 @@
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "support/MessageLoop.h"
 #include "support/Package.h"
 #include "support/Test.h"
@@ -47,13 +51,31 @@ TEST_F(ResourceBindingsTest, TimersTickIntoTheirListener) {
   EXPECT_THAT(TakeNotes(), IsEmpty());
 }
 
+TEST_F(ResourceBindingsTest, ATimerThatNoScriptHoldsIsCollected) {
+  app_.Eval(R"(local t = Timer(); t:SetInterval(20)
+               t:AttachEvent('OnTimer', function() note('tick') end)
+               t:Start(); t = nil; collectgarbage(); collectgarbage())");
+  Testing::RunFor(std::chrono::milliseconds(100));
+  EXPECT_THAT(TakeNotes(), IsEmpty());
+}
+
 TEST_F(ResourceBindingsTest, AnimationsMoveWhatTheyAreBoundTo) {
   app_.Describe(R"(<View size="50,50"><View id="moved" size="10,10"/></View>)");
   app_.Eval(R"(moved = view:GetChild('moved')
                local a = Animation.PosAnimation(); a:SetFrames(3); a:SetStart(0, 0); a:SetEnd(30, 40)
                a:AttachEvent('OnAnimation', function(_, state) if state == 2 then note('ended') end end)
+               -- An animation reports through "OnAnimation" alone.
+               a:AttachEvent('OnComplete', function() note('completed') end)
                a:Bind(moved); a:Start())");
-  ASSERT_TRUE(Testing::RunUntil([] { return !TakeNotes().empty(); }));
+  std::vector<std::string> notes;
+  const auto heard = [&] {
+    for (std::string& note : TakeNotes()) notes.push_back(std::move(note));
+    return !notes.empty();
+  };
+  ASSERT_TRUE(Testing::RunUntil(heard));
+  Testing::RunFor(std::chrono::milliseconds(50));
+  heard();
+  EXPECT_THAT(notes, ElementsAre("ended"));
   EXPECT_EQ(app_.Eval("return moved:GetPos()"), "30 40");
 
   EXPECT_EQ(app_.Eval("return Animation.AlphaAnimation():GetType(), Animation.PosAnimation():IsType('Animation')"),
