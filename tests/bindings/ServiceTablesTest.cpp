@@ -1,6 +1,9 @@
 #include <kiv/script_tables.h>
 #include <kiv/storage.h>
 
+#include <utility>
+
+#include "net/storage/DefaultDBStub.h"
 #include "script/ScriptState.h"
 #include "support/Package.h"
 #include "support/Script.h"
@@ -40,6 +43,27 @@ TEST(StorageTableTest, AHostsOwnStateHasNoApplicationToSaveFor) {
   lua_State* const L = state->GetLuaState();
   kivInitStorage(L);
   EXPECT_THAT(Testing::Evaluate(L, "pcall(Storage.Load, 'k')"), StartsWith("false"));
+}
+
+// Installing the tables in any state puts the built-in database back, in place of one that the host attached.
+TEST(StorageTableTest, InstallingTheTablesAttachesTheBuiltInDatabase) {
+  static int host_statements = 0;
+  DBStub host = DefaultDBStub::GetStub();
+  host.Prepare = [](void* context, void* db, const char* sql, int32_t expects_rows) {
+    ++host_statements;
+    return DefaultDBStub::GetStub().Prepare(context, db, sql, expects_rows);
+  };
+  TestApp app({{"app.xml", R"(<Application id="stubbed"/>)"}});
+  SetStoragePath(app.Dir().Path().c_str(), nullptr);
+
+  AttachDBStub(&host);
+  EXPECT_EQ(app.Eval("return Storage.Save('k', 1)"), "true");
+  EXPECT_GT(std::exchange(host_statements, 0), 0);
+
+  const auto state = MakeRef<ScriptState>();
+  kivInitStorage(state->GetLuaState());
+  EXPECT_EQ(app.Eval("return Storage.Save('k', 2), Storage.Load('k')"), "true 2");
+  EXPECT_EQ(host_statements, 0);
 }
 
 }  // namespace
