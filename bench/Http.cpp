@@ -1,0 +1,211 @@
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <kiv/http.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "Rows.h"
+#include "support/TcpServer.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+// The HTTP client against libcurl, both fetching from one nginx on loopback.
+//
+// download: 256 MiB into a file.
+// requests: 2,000 GETs of a small file, one after the other, on a kept connection.
+namespace Kiv::Bench {
+namespace {
+
+KIV_ROW(download, 1.5);
+KIV_ROW(requests, 2);
+
+constexpr int64_t kBigSize = int64_t{256} << 20;
+constexpr int kRequests = 2000;
+
+/// nginx serving a folder, for as long as it lives.
+class Server {
+ public:
+  Server() {
+    files_.MakeFolder("www");
+    files_.MakeFolder("temp");
+    files_.Write("www/small.bin", std::string(512, 's'));
+    std::filesystem::resize_file(files_.Write("www/big.bin", ""), kBigSize);
+    const std::string temp = files_.Path("temp");
+    const std::string config = files_.Write(
+        "nginx.conf", "daemon off;\nmaster_process off;\npid " + files_.Path("nginx.pid") +
+                          ";\nevents {}\nhttp {\n  access_log off;\n  client_body_temp_path " + temp +
+                          ";\n  proxy_temp_path " + temp + ";\n  fastcgi_temp_path " + temp + ";\n  uwsgi_temp_path " +
+                          temp + ";\n  scgi_temp_path " + temp + ";\n  keepalive_timeout 60;\n  keepalive_requests " +
+                          "100000;\n  server {\n    listen 127.0.0.1:" + std::to_string(port_) + ";\n    root " +
+                          files_.Path("www") + ";\n  }\n}\n");
+    std::vector<std::string> arguments = {"nginx", "-e", files_.Path("nginx.log"), "-c", config};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, argv[0], &quiet, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&quiet);
+    for (int i = 0; i < 200 && pid_ > 0 && !Listening(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ~Server() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+
+  std::string Url(const char* path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string Target() const { return files_.Path("target.bin"); }
+
+ private:
+  bool Listening() const {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port_);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(socket);
+    return connected;
+  }
+
+  Testing::TempDir files_;
+  uint16_t port_ = Testing::UnusedPort();
+  pid_t pid_ = -1;
+};
+
+Server& Peer() {
+  static Server server;
+  return server;
+}
+
+/// The client started for the length of a benchmark.
+class Client {
+ public:
+  Client() { kivHTTPStartup(); }
+  ~Client() { kivHTTPShutdown(); }
+
+  /// Runs a GET to its end; into a file when `target` is given, else into memory.
+  KivHttpResult Get(const std::string& url, const char* target) {
+    struct Outcome {
+      std::mutex mutex;
+      std::condition_variable changed;
+      bool done = false;
+      KivHttpResult result = 0;
+    } outcome;
+    KivHttpSession* const session = kivHTTPOpen(KIV_HTTP_METHOD_GET, url.c_str(), nullptr, &outcome,
+                                                [](KivHttpSession*, void* user, KivHttpResult r) {
+                                                  auto* o = static_cast<Outcome*>(user);
+                                                  std::lock_guard lock(o->mutex);
+                                                  o->result = r;
+                                                  o->done = true;
+                                                  o->changed.notify_all();
+                                                });
+    kivHTTPSetOption(session, KIV_HTTP_OPTION_PROXY, nullptr);
+    if (target) kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, target);
+    kivHTTPSendRequest(session);
+    {
+      std::unique_lock lock(outcome.mutex);
+      outcome.changed.wait(lock, [&] { return outcome.done; });
+    }
+    kivHTTPClose(session);
+    return outcome.result;
+  }
+};
+
+/// One easy handle, which keeps its connection from one transfer to the next.
+class Curl {
+ public:
+  Curl() : handle_(curl_easy_init()) { curl_easy_setopt(handle_, CURLOPT_PROXY, ""); }
+  ~Curl() { curl_easy_cleanup(handle_); }
+
+  bool Get(const std::string& url, std::FILE* file) {
+    curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
+    if (file) {
+      curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, fwrite);
+      curl_easy_setopt(handle_, CURLOPT_WRITEDATA, file);
+    } else {
+      body_.clear();
+      curl_easy_setopt(
+          handle_, CURLOPT_WRITEFUNCTION, +[](char* data, size_t, size_t size, void* body) {
+            static_cast<std::string*>(body)->append(data, size);
+            return size;
+          });
+      curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &body_);
+    }
+    long status = 0;
+    return curl_easy_perform(handle_) == CURLE_OK &&
+           curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200;
+  }
+
+ private:
+  CURL* handle_;
+  std::string body_;
+};
+
+void OursDownload(benchmark::State& state) {
+  Client client;
+  for (auto _ : state) {
+    if (client.Get(Peer().Url("/big.bin"), Peer().Target().c_str()) != 0 ||
+        std::filesystem::file_size(Peer().Target()) != kBigSize) {
+      state.SkipWithError("not downloaded");
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * kBigSize);
+}
+
+void BaseDownload(benchmark::State& state) {
+  Curl curl;
+  for (auto _ : state) {
+    std::FILE* const file = std::fopen(Peer().Target().c_str(), "wb");
+    const bool fetched = curl.Get(Peer().Url("/big.bin"), file);
+    std::fclose(file);
+    if (!fetched || std::filesystem::file_size(Peer().Target()) != kBigSize) {
+      state.SkipWithError("not downloaded");
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * kBigSize);
+}
+
+void OursRequests(benchmark::State& state) {
+  Client client;
+  for (auto _ : state) {
+    for (int i = 0; i < kRequests; ++i) {
+      if (client.Get(Peer().Url("/small.bin"), nullptr) != 0) state.SkipWithError("not fetched");
+    }
+  }
+}
+
+void BaseRequests(benchmark::State& state) {
+  Curl curl;
+  for (auto _ : state) {
+    for (int i = 0; i < kRequests; ++i) {
+      if (!curl.Get(Peer().Url("/small.bin"), nullptr)) state.SkipWithError("not fetched");
+    }
+  }
+}
+
+BENCHMARK(OursDownload)->Name("download/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BaseDownload)->Name("download/base")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OursRequests)->Name("requests/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BaseRequests)->Name("requests/base")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace Kiv::Bench

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+// Each row of scripts/bench sets two benchmarks side by side, "<row>/ours" and "<row>/base", and prints the ratio of
+// their times per iteration against its limit. Main.cpp gathers them.
+namespace Kiv::Bench {
+
+/// Declares a row. A ratio above `limit` is a miss.
+struct Row {
+  Row(const char* name, double limit);
+};
+
+}  // namespace Kiv::Bench
+
+#define KIV_ROW(name, limit) static const ::Kiv::Bench::Row kiv_row_##name(#name, limit)
