@@ -1,6 +1,7 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <kiv/http.h>
+#include <kiv/storage.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,10 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -71,6 +75,7 @@ class Server {
 
   std::string Url(const char* path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   std::string Target() const { return files_.Path("target.bin"); }
+  const std::string& Folder() const { return files_.Path(); }
 
  private:
   bool Listening() const {
@@ -97,7 +102,10 @@ Server& Peer() {
 /// The client started for the length of a benchmark.
 class Client {
  public:
-  Client() { kivHTTPStartup(); }
+  Client() {
+    SetStoragePath(Peer().Folder().c_str(), Peer().Folder().c_str());
+    kivHTTPStartup();
+  }
   ~Client() { kivHTTPShutdown(); }
 
   /// Runs a GET to its end; into a file when `target` is given, else into memory.
@@ -201,6 +209,34 @@ void BaseRequests(benchmark::State& state) {
     }
   }
 }
+
+/// The resident set of the process, in bytes.
+size_t Resident() {
+  size_t pages = 0, resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// How far the resident memory of the process grows above where it started while the client downloads 256 MiB into a
+// file, in MiB.
+double DownloadMemory() {
+  Client client;
+  const size_t before = Resident();
+  std::atomic<bool> done = false;
+  size_t peak = before;
+  std::thread sampler([&] {
+    while (!done) {
+      peak = std::max(peak, Resident());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  const KivHttpResult result = client.Get(Peer().Url("/big.bin"), Peer().Target().c_str());
+  done = true;
+  sampler.join();
+  return result == 0 ? static_cast<double>(peak - before) / (1 << 20) : -1;
+}
+
+const Figure download_memory("download-memory-mib", 8, DownloadMemory);
 
 BENCHMARK(OursDownload)->Name("download/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BaseDownload)->Name("download/base")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -38,7 +38,20 @@ class Collector final : public benchmark::ConsoleReporter {
   std::map<std::string, double> times;
 };
 
+struct FigureEntry {
+  std::string name;
+  double limit;
+  double (*measure)();
+};
+
+std::vector<FigureEntry>& Figures() {
+  static std::vector<FigureEntry> figures;
+  return figures;
+}
+
 }  // namespace
+
+Figure::Figure(const char* name, double limit, double (*measure)()) { Figures().push_back({name, limit, measure}); }
 
 Row::Row(const char* name, double limit) { Rows().emplace_back(name, limit); }
 
@@ -58,6 +71,10 @@ int main(int argc, char** argv) {
     if (ours == collector.times.end() || base == collector.times.end() || base->second <= 0) continue;
     const double ratio = ours->second / base->second;
     std::printf("%s %.3g %g%s\n", name.c_str(), ratio, limit, ratio > limit ? " MISSED" : "");
+  }
+  for (const auto& [name, limit, measure] : Figures()) {
+    const double value = measure();
+    std::printf("%s %.4g %g%s\n", name.c_str(), value, limit, limit > 0 && value > limit ? " MISSED" : "");
   }
   benchmark::Shutdown();
 }

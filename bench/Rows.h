@@ -13,6 +13,11 @@ struct Row {
   Row(const char* name, double limit);
 };
 
+/// Declares a figure that is measured once, after the rows, and printed as its name, value and limit (0 for none).
+struct Figure {
+  Figure(const char* name, double limit, double (*measure)());
+};
+
 }  // namespace Kiv::Bench
 
 #define KIV_ROW(name, limit) static const ::Kiv::Bench::Row kiv_row_##name(#name, limit)
