@@ -80,8 +80,9 @@ private_apt() {
 system_of() {
   case $1 in
     win32 | win64 | linux) echo "$1" ;;
-    tsan | fuzz) echo linux ;;
-    *) die "There is no preset '$1'. Choose win32, win64, linux, tsan or fuzz." ;;
+    tsan | fuzz | bench-linux) echo linux ;;
+    bench-win64) echo win64 ;;
+    *) die "There is no preset '$1'. Choose win32, win64, linux, tsan, fuzz, bench-win64 or bench-linux." ;;
   esac
 }
 
