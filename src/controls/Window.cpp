@@ -6,6 +6,7 @@
 #include "app/description/Attributes.h"
 #include "app/view/NormalLayout.h"
 #include "app/view/View.h"
+#include "controls/TextBox.h"
 
 namespace Kiv {
 namespace {
@@ -23,6 +24,18 @@ int32_t ClampSide(int32_t wanted, int32_t min, int32_t max) {
   if (min >= 0) side = std::max(side, min);
   if (max >= 0 && wanted > max) side = max;
   return side;
+}
+
+// The deepest object under a point of the root, found as a press finds it.
+const UIObject* FindPressedObject(const View& root, KivPoint point) {
+  const View* view = &root;
+  while (const UIObject* const child = view->ChildAtPoint(point)) {
+    point = child->GetParent() == view ? point + view->GetRelativePos() - child->GetPos()
+                                       : point + view->GetRootRect().Origin() - child->GetRootRect().Origin();
+    view = ObjectCast<View>(child);
+    if (!view) return child;
+  }
+  return view;
 }
 
 }  // namespace
@@ -101,8 +114,9 @@ void Window::OnAttach(Application* application) {
   }
 }
 
+// A text box leaves a press to its listeners, but it keeps the drag that follows for selecting text.
 void Window::OnMouseDown(KivPoint point, uint32_t button, uint32_t) {
-  if (button != 1) return;
+  if (button != 1 || ObjectCast<TextBox>(FindPressedObject(*GetView(), point))) return;
   if (const RefPtr container = GetContainer()) container->BeginDragOrResize(point);
 }
 

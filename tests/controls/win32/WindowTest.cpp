@@ -3,6 +3,8 @@
 #include <kiv/application.h>
 #include <windows.h>
 
+#include <vector>
+
 #include "app/view/Scene.h"
 #include "support/MessageLoop.h"
 #include "support/Package.h"
@@ -234,6 +236,48 @@ TEST_F(WindowTest, ShowsWhereItsBordersResizeItAndTurnsTheWheelInNotches) {
   EXPECT_TRUE(Controller().IsTopMost());
   Controller().SetTopMost(false);
   EXPECT_FALSE(Controller().IsTopMost());
+}
+
+// The system's move and size loops are kept out: only the command that would start them is noted.
+std::vector<WPARAM>* g_commands = nullptr;
+WNDPROC g_window_procedure = nullptr;
+
+LRESULT CALLBACK NoteCommands(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_SYSCOMMAND) {
+    g_commands->push_back(wparam);
+    return 0;
+  }
+  return CallWindowProcW(g_window_procedure, window, message, wparam, lparam);
+}
+
+TEST_F(WindowTest, MovesOrResizesFromItsBackgroundAndBordersButNotFromATextBox) {
+  ShowWindow(R"(border="5,5,5,5")", R"(<TextBox id="field" margin="20,100,0,0" size="100,20"/>)");
+  std::vector<WPARAM> commands;
+  g_commands = &commands;
+  g_window_procedure =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NoteCommands)));
+  const struct {
+    UINT down, up;
+    KivPoint point;
+    std::vector<WPARAM> expected;
+  } cases[] = {
+      {WM_LBUTTONDOWN, WM_LBUTTONUP, {2, 2}, {0xF004}},
+      {WM_LBUTTONDOWN, WM_LBUTTONUP, {100, 2}, {0xF003}},
+      {WM_LBUTTONDOWN, WM_LBUTTONUP, {197, 147}, {0xF008}},
+      {WM_LBUTTONDOWN, WM_LBUTTONUP, {100, 60}, {0xF012}},
+      {WM_RBUTTONDOWN, WM_RBUTTONUP, {100, 2}, {}},
+      {WM_MBUTTONDOWN, WM_MBUTTONUP, {100, 60}, {}},
+      // A press in a text box selects text there.
+      {WM_LBUTTONDOWN, WM_LBUTTONUP, {30, 110}, {}},
+  };
+  for (const auto& [down, up, point, expected] : cases) {
+    commands.clear();
+    SendMessageW(Handle(), down, 0, MAKELPARAM(point.x, point.y));
+    SendMessageW(Handle(), up, 0, MAKELPARAM(point.x, point.y));
+    EXPECT_EQ(commands, expected) << point.x << ',' << point.y;
+  }
+  EXPECT_TRUE(view_->GetUIObject("field")->IsFocused());
+  SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_window_procedure));
 }
 
 // Each window has a text box, whose services and surface end with it.
