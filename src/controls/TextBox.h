@@ -64,6 +64,9 @@ class TextBox final : public UIObject {
   void ScrollTo(bool is_final, int32_t position);
   void EndScroll() { Scroll(TextEditor::ScrollAction::kEnd); }
 
+  /// The system's editor, made by now if it can be. Null without an application or where the system has none.
+  TextEditor* GetHost() { return EnsureHost() ? host_.get() : nullptr; }
+
   /// Hands over a character or a message of an input method. Empty when the editor has no use for it.
   std::optional<intptr_t> ForwardMessage(const TextEditor::Message& message);
 
@@ -83,7 +86,6 @@ class TextBox final : public UIObject {
 
   /// Makes the editor, once, as soon as there is an application. True from then on, even if the system had none.
   bool EnsureHost();
-  TextEditor* GetHost() { return EnsureHost() ? host_.get() : nullptr; }
   /// Calls a member of the editor, and only then lets listeners hear what that has changed. What Apply does is the
   /// program's own, so it raises no text_changed_event; Input is the user's.
   template <auto Operation, class... Args>

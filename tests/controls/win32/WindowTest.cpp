@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/view/Scene.h"
+#include "controls/TextBox.h"
+#include "controls/win/RichEditHost.h"
 #include "support/MessageLoop.h"
 #include "support/Package.h"
 #include "support/Test.h"
@@ -280,19 +282,31 @@ TEST_F(WindowTest, MovesOrResizesFromItsBackgroundAndBordersButNotFromATextBox) 
   SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_window_procedure));
 }
 
+// The references to a text box's services besides the one that its host holds, which it gives back when it ends.
+int OtherServicesReferences(TextBox& text_box) {
+  constexpr IID kTextServicesId = {0x8D33F740, 0xCF58, 0x11CE, {0xA8, 0x9D, 0x00, 0xAA, 0x00, 0x6C, 0xAD, 0xC5}};
+  auto* const host = dynamic_cast<RichEditHost*>(text_box.GetHost());
+  void* services = nullptr;
+  if (!host || FAILED(host->QueryInterface(kTextServicesId, &services))) return -1;
+  return static_cast<int>(static_cast<IUnknown*>(services)->Release()) - 1;
+}
+
 // Each window has a text box, whose services and surface end with it.
 TEST_F(WindowTest, ManyWindowsLeaveNoWindowOrGdiObjectBehind) {
-  const std::string kTextBox = R"(<TextBox size="100,20" value="text"/>)";
+  const std::string kTextBox = R"(<TextBox id="text" size="100,20" value="text"/>)";
   const auto gdi_objects = [] { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); };
   ShowWindow("", kTextBox);
   Controller().ShowWindow();
   app_->DestroyRootView(view_);
   const DWORD before = gdi_objects();
-  for (int i = 0; i < 200; ++i) {
+  int extra_references = 0;
+  for (int i = 0; i < 1000; ++i) {
     ShowWindow("", kTextBox);
     Controller().ShowWindow();
+    extra_references += OtherServicesReferences(*ObjectCast<TextBox>(view_->GetUIObject("text")));
     app_->DestroyRootView(view_);
   }
+  EXPECT_EQ(extra_references, 0);
   // Wine counts no GDI objects, so there only the windows are counted.
   if (before > 0) {
     EXPECT_LE(gdi_objects(), before + 2);
