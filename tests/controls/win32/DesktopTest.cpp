@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/view/Container.h"
+#include "controls/ControlTest.h"
 #include "controls/TextBox.h"
 #include "controls/Window.h"
 #include "support/MessageLoop.h"
@@ -68,13 +69,19 @@ bool SameColour(uint32_t actual, uint32_t expected, int tolerance) {
   return true;
 }
 
-TEST(DesktopTest, APersonClicksTypesSeesThroughAndCloses) {
-  TestApp app({{"main.lua", kScript}});
+class DesktopTest : public ControlTest {
+ protected:
+  DesktopTest() : ControlTest({{"main.lua", kScript}}) {}
+};
+
+TEST_F(DesktopTest, APersonClicksTypesScrollsSeesThroughAndCloses) {
+  TestApp& app = app_;
   View& view = app.Describe(R"(<View size="300,200" margin="100,100,0,0"><Texture color="80FF0000"/>
       <View id="button" margin="10,10,0,0" size="40,30"><Texture color="FF00FF00"/>
         <Event><OnClick value="clicked"/><OnMouseDown value="pressed"/></Event></View>
-      <View margin="10,60,0,0" size="200,40"><Texture color="FFFFFFFF"/>
-        <TextBox id="Edit" size="200,40" textcolor="FF000000"/><Controller type="Edit"/></View>
+      <View margin="10,60,0,0" size="200,80"><Texture color="FFFFFFFF"/>
+        <TextBox id="Edit" size="190,80" textcolor="FF000000"/><View template="VBar" id="VertScrollBar"/>
+        <Controller type="Edit"/></View>
       <Event><OnCustomEvent value="custom"/></Event>
       <Controller type="Window"/></View>)");
   const HWND window = static_cast<HWND>(app->GetContainer(&view)->GetHandle());
@@ -102,6 +109,25 @@ TEST(DesktopTest, APersonClicksTypesSeesThroughAndCloses) {
   ASSERT_TRUE(RunUntil([&] { return text_box->IsFocused(); }));
   ASSERT_TRUE(RunOnDesktop("/usr/bin/xdotool type --delay 20 kiv"));
   EXPECT_TRUE(RunUntil([&] { return text_box->GetValue() == KivData("kiv"); })) << text_box->GetValue().GetString();
+
+  // Dragging the bar's thumb scrolls the text.
+  text_box->SetValue("1\r2\r3\r4\r5\r6\r7\r8\r9\r10\r11\r12\r13\r14\r15\r16\r17\r18\r19\r20");
+  const UIObject* const bar = view.GetUIObject("VertScrollBar");
+  ASSERT_TRUE(bar && bar->IsVisible());
+  ASSERT_TRUE(bar->AsView()->GetUIObject("Thumb"));
+  const UIObject& thumb = *bar->AsView()->GetUIObject("Thumb");
+  RunFor(std::chrono::milliseconds(100));
+  ASSERT_EQ(text_box->GetScrollInfo().position, 0);
+  const KivRect thumb_rect = thumb.GetRootRect();
+  const int thumb_x = thumb_rect.left + thumb_rect.Width() / 2, thumb_y = thumb_rect.top + thumb_rect.Height() / 2;
+  ASSERT_TRUE(RunOnDesktop("/usr/bin/xdotool mousemove " + at(thumb_x, thumb_y) + " mousedown 1 sleep 0.2 mousemove " +
+                               at(thumb_x, thumb_y + 10) + " sleep 0.1 mousemove " + at(thumb_x, thumb_y + 30) +
+                               " sleep 0.2 mouseup 1",
+                           false));
+  EXPECT_TRUE(RunUntil([&] {
+    return text_box->GetScrollInfo().position > 0 && thumb.GetRootRect().top > thumb_rect.top;
+  })) << text_box->GetScrollInfo().position;
+  RunFor(std::chrono::milliseconds(300));
 
   // The background moves the window.
   ASSERT_TRUE(RunOnDesktop("/usr/bin/xdotool mousemove " + at(250, 150) + " mousedown 1 sleep 0.3 mousemove " +
