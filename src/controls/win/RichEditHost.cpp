@@ -350,6 +350,9 @@ BOOL RichEditHost::TxCreateCaret(HBITMAP bitmap, INT width, INT height) {
   } else {
     caret_bitmap_ = nullptr;
   }
+  // As for a window's caret, a width or height of 0 is the system's border width.
+  if (width == 0) width = GetSystemMetrics(SM_CXBORDER);
+  if (height == 0) height = GetSystemMetrics(SM_CYBORDER);
   caret_created_ = true;
   caret_shown_ = false;
   blink_timer_->Stop();

@@ -94,6 +94,31 @@ TEST_F(TextBoxTest, ShowsTheBarOnlyWhileTheTextDoesNotFit) {
   EXPECT_EQ(text_box_->GetScrollInfo().max, 0);
 }
 
+// An empty text box shows nothing but its caret, and that only while it has the focus and may be edited.
+TEST_F(TextBoxTest, ShowsACaretOnlyWhileFocusedAndEditable) {
+  Show(R"(<View size="200,100"><Texture color="FFFFFFFF"/>
+            <TextBox id="t" margin="10,10,0,0" size="150,40" textcolor="FF000000"/></View>)");
+  TextBox& text_box = Find<TextBox>("t");
+  EXPECT_TRUE(InkBounds(surface_->PaintAll(), kWhite).IsEmpty());
+  text_box.SetFocus(true);
+  text_box.SetValue("Ab");
+  text_box.SetSel(1, 1);
+  SavePicture(surface_->PaintAll(), "textbox-caret");
+  text_box.SetValue("");
+  const KivRect caret = InkBounds(surface_->PaintAll(), kWhite);
+  EXPECT_FALSE(caret.IsEmpty());
+  EXPECT_GE(caret.left, 10);
+  EXPECT_GE(caret.top, 10);
+  EXPECT_LE(caret.bottom, 50);
+  EXPECT_LE(caret.Width(), 4);
+  text_box.SetReadOnly(true);
+  EXPECT_TRUE(InkBounds(surface_->PaintAll(), kWhite).IsEmpty());
+  text_box.SetReadOnly(false);
+  EXPECT_FALSE(InkBounds(surface_->PaintAll(), kWhite).IsEmpty());
+  text_box.SetFocus(false);
+  EXPECT_TRUE(InkBounds(surface_->PaintAll(), kWhite).IsEmpty());
+}
+
 // The text is drawn on an opaque copy of what lies under the box and is as transparent as that, so only its ink may
 // differ from the white.
 TEST_F(TextBoxTest, DrawsInItsPlaceThroughAnyMatrix) {
