@@ -86,12 +86,33 @@ TEST_F(TextBoxTest, ShowsTheBarOnlyWhileTheTextDoesNotFit) {
   EXPECT_LT(info.page + info.min, info.max);
   ObjectCast<VScrollBar>(bar.GetController())->SetPosition(info.max);
   bar.FireCustomEvent(ScrollEvent::kThumbPosition);
-  EXPECT_GT(text_box_->GetScrollInfo().position, 0);
+  const int32_t bottom = text_box_->GetScrollInfo().position;
+  EXPECT_GT(bottom, 0);
 
-  text_box_->SetValue("short");
-  EXPECT_FALSE(bar.GetVisible());
+  // A turn of the wheel scrolls the lines of the box under the mouse, once, and goes no further.
+  int32_t turns_passed_on = 0;
+  On(form.mouse_wheel_event, [&](UIObject*, KivPoint, uint32_t, int32_t) { ++turns_passed_on; });
+  RECT window{};
+  GetWindowRect(window_, &window);
+  const auto turn = [&](int delta) {
+    SendMessageW(window_, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(window.left + 50, window.top + 20));
+  };
+  turn(WHEEL_DELTA);
+  EXPECT_LT(text_box_->GetScrollInfo().position, bottom);
+  EXPECT_GT(text_box_->GetScrollInfo().position, 0);
+  EXPECT_EQ(turns_passed_on, 0);
+
+  text_box_->SetValue("1\r2\r3\r4\r5\r6\r7\r8\r9\r10\r11\r12\r13\r14\r15");
+  EXPECT_TRUE(bar.GetVisible());
+  // The bar goes with the lines, and a single line passes the wheel on.
   text_box_->SetMultiline(false);
   EXPECT_EQ(text_box_->GetScrollInfo().max, 0);
+  EXPECT_FALSE(bar.GetVisible());
+  turn(-WHEEL_DELTA);
+  EXPECT_EQ(turns_passed_on, 1);
+  text_box_->SetMultiline(true);
+  text_box_->SetValue("short");
+  EXPECT_FALSE(bar.GetVisible());
 }
 
 // An empty text box shows nothing but its caret, and that only while it has the focus and may be edited.
