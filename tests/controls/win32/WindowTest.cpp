@@ -300,13 +300,24 @@ TEST_F(WindowTest, ManyWindowsLeaveNoWindowOrGdiObjectBehind) {
   app_->DestroyRootView(view_);
   const DWORD before = gdi_objects();
   int extra_references = 0;
+  int kept_gdi_objects = 0;
   for (int i = 0; i < 1000; ++i) {
     ShowWindow("", kTextBox);
     Controller().ShowWindow();
-    extra_references += OtherServicesReferences(*ObjectCast<TextBox>(view_->GetUIObject("text")));
+    TextBox& text_box = *ObjectCast<TextBox>(view_->GetUIObject("text"));
+    extra_references += OtherServicesReferences(text_box);
+    // Where the objects cannot be counted, the host's own can at least be seen to end.
+    const HDC dc = dynamic_cast<RichEditHost*>(text_box.GetHost())->TxGetDC();
+    const HGDIOBJ section = GetCurrentObject(dc, OBJ_BITMAP);
+    if (i == 0) {
+      EXPECT_EQ(GetObjectType(dc), static_cast<DWORD>(OBJ_MEMDC));
+      EXPECT_EQ(GetObjectType(section), static_cast<DWORD>(OBJ_BITMAP));
+    }
     app_->DestroyRootView(view_);
+    kept_gdi_objects += (GetObjectType(dc) != 0) + (GetObjectType(section) != 0);
   }
   EXPECT_EQ(extra_references, 0);
+  EXPECT_EQ(kept_gdi_objects, 0);
   // Wine counts no GDI objects, so there only the windows are counted.
   if (before > 0) {
     EXPECT_LE(gdi_objects(), before + 2);
