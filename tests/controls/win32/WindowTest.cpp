@@ -262,6 +262,7 @@ TEST_F(WindowTest, MovesOrResizesFromItsBackgroundAndBordersButNotFromATextBox) 
     UINT down, up;
     KivPoint point;
     std::vector<WPARAM> expected;
+    WPARAM keys = 0;
   } cases[] = {
       {WM_LBUTTONDOWN, WM_LBUTTONUP, {2, 2}, {0xF004}},
       {WM_LBUTTONDOWN, WM_LBUTTONUP, {100, 2}, {0xF003}},
@@ -269,13 +270,14 @@ TEST_F(WindowTest, MovesOrResizesFromItsBackgroundAndBordersButNotFromATextBox) 
       {WM_LBUTTONDOWN, WM_LBUTTONUP, {100, 60}, {0xF012}},
       {WM_RBUTTONDOWN, WM_RBUTTONUP, {100, 2}, {}},
       {WM_MBUTTONDOWN, WM_MBUTTONUP, {100, 60}, {}},
+      {WM_XBUTTONDOWN, WM_XBUTTONUP, {100, 60}, {}, MAKEWPARAM(0, XBUTTON1)},
       // A press in a text box selects text there.
       {WM_LBUTTONDOWN, WM_LBUTTONUP, {30, 110}, {}},
   };
-  for (const auto& [down, up, point, expected] : cases) {
+  for (const auto& [down, up, point, expected, keys] : cases) {
     commands.clear();
-    SendMessageW(Handle(), down, 0, MAKELPARAM(point.x, point.y));
-    SendMessageW(Handle(), up, 0, MAKELPARAM(point.x, point.y));
+    SendMessageW(Handle(), down, keys, MAKELPARAM(point.x, point.y));
+    SendMessageW(Handle(), up, keys, MAKELPARAM(point.x, point.y));
     EXPECT_EQ(commands, expected) << point.x << ',' << point.y;
   }
   EXPECT_TRUE(view_->GetUIObject("field")->IsFocused());
