@@ -294,7 +294,7 @@ int OtherServicesReferences(TextBox& text_box) {
 }
 
 // Each window has a text box, whose services and surface end with it.
-TEST_F(WindowTest, ManyWindowsLeaveNoWindowOrGdiObjectBehind) {
+TEST_F(WindowTest, StressManyWindowsLeaveNoWindowOrGdiObjectBehind) {
   const std::string kTextBox = R"(<TextBox id="text" size="100,20" value="text"/>)";
   const auto gdi_objects = [] { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); };
   ShowWindow("", kTextBox);
