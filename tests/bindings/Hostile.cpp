@@ -50,7 +50,7 @@ namespace {
 // What the walk knows of Lua itself, and of the objects it made. It runs in the application's state, as the
 // application's own scripts do.
 constexpr std::string_view kWalker = R"lua(
-local foreign, dressed, null_pointer = ...
+local foreign, null_pointer, dressed = ...
 local H = {targets = {}, values = {}, labels = {}, good = {}, views = {}}
 local NIL = 1  -- The index of nil among the values.
 local light = __APP
@@ -224,9 +224,11 @@ function H.renew()
     debug.setmetatable(disguised, getmetatable(form))
     add('a gradient with the metatable of a view', disguised)
   end
-  if form then
-    debug.setmetatable(dressed, getmetatable(form))
-    add('userdata of no class with the metatable of a view', dressed)
+  for _, userdata in ipairs(dressed) do
+    if form then
+      debug.setmetatable(userdata, getmetatable(form))
+      add('userdata of no class with the metatable of a view', userdata)
+    end
   end
   H.values, H.labels, H.good, H.views = values, labels, good, views
   return values.n
@@ -383,9 +385,16 @@ HostileCalls::HostileCalls(lua_State* L, std::vector<std::string> own) : L_(L) {
   thread_ = lua_newthread(L_);
   thread_ref_ = luaL_ref(L_, LUA_REGISTRYINDEX);
   if (luaL_loadbuffer(L_, kWalker.data(), kWalker.size(), "=walker") != LUA_OK) lua_error(L_);
-  // Larger than what an object's userdata holds, so that a reader that trusts the size reads garbage.
-  for (int userdata = 0; userdata < 2; ++userdata) std::memset(lua_newuserdata(L_, 256), 0xA5, 256);
+  // Userdata of no class: larger than an object's, as large as one is on either system, and smaller. Their bytes are
+  // no pointer, so a reader that trusts the size or the metatable reads garbage.
+  std::memset(lua_newuserdata(L_, 256), 0xA5, 256);
   lua_pushlightuserdata(L_, nullptr);
+  lua_newtable(L_);
+  lua_Integer count = 0;
+  for (const size_t size : {256, 48, 24, 1}) {
+    std::memset(lua_newuserdata(L_, size), 0xA5, size);
+    lua_rawseti(L_, -2, ++count);
+  }
   lua_call(L_, 3, 1);
   lua_pushvalue(L_, -1);
   walker_ = luaL_ref(L_, LUA_REGISTRYINDEX);
