@@ -51,7 +51,7 @@ namespace {
 // application's own scripts do.
 constexpr std::string_view kWalker = R"lua(
 local foreign, null_pointer, dressed = ...
-local H = {targets = {}, values = {}, labels = {}, good = {}, views = {}}
+local H = {targets = {}, values = {}, labels = {}, good = {}, views = {}, foreign = {}}
 local NIL = 1  -- The index of nil among the values.
 local light = __APP
 
@@ -179,6 +179,10 @@ function H.renew()
   add('light userdata', light)
   add('a null light userdata', null_pointer)
   add('userdata of no class', foreign)
+  for _, pair in ipairs(H.foreign) do
+    local index = add(pair[1], pair[2])
+    if getmetatable(pair[2]) == debug.getregistry().View then views[#views + 1] = pair[2] end
+  end
 
   -- Live objects: each constructor's, the views of every controller, and what they lead to.
   local form = try(CreateRootView, 'form.xml')
@@ -484,6 +488,17 @@ HostileOutcome HostileCalls::Make(const Call& call) {
   lua_settop(thread_, 0);
   if (outcome.status != LUA_OK) outcome.changed = Fingerprint() != before;
   return outcome;
+}
+
+void HostileCalls::AddForeign(const char* label, KivObject* object) {
+  PushField(L_, walker_, "foreign");
+  lua_createtable(L_, 2, 0);
+  lua_pushstring(L_, label);
+  lua_rawseti(L_, -2, 1);
+  PushObjectOrNil(L_, object);
+  lua_rawseti(L_, -2, 2);
+  lua_rawseti(L_, -2, static_cast<lua_Integer>(lua_rawlen(L_, -2) + 1));
+  lua_pop(L_, 1);
 }
 
 void HostileCalls::Attach(size_t value, size_t event, size_t handler) {

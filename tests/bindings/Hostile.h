@@ -19,8 +19,9 @@
 //       for (const auto& call : calls.Plan(target)) EXPECT_TRUE(calls.Make(call).Acceptable());
 //     }
 namespace Kiv {
+class KivObject;
 class View;
-}
+}  // namespace Kiv
 
 namespace Kiv::Testing {
 
@@ -62,6 +63,8 @@ class HostileCalls {
   /// Makes the objects and values anew: live, dead and destroyed objects of every class, with nil, NaN, infinities,
   /// the ends of the integers, huge strings, tables that contain themselves, a coroutine and userdata of no class.
   void Renew();
+  /// Adds an object that belongs elsewhere, such as to another application, to the values of every later Renew.
+  void AddForeign(const char* label, KivObject* object);
   size_t ValueCount() const { return value_count_; }
   /// What the value stands for, for messages.
   std::string Describe(size_t value) const;

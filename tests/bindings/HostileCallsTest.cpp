@@ -17,12 +17,20 @@ using Testing::TestApp;
 
 TEST(HostileCallsTest, EveryFunctionTakesWrongReceiversAndHostileArguments) {
   TestApp app(Testing::kHostilePackage);
+  // Objects of another application, which ends half way through.
+  TestApp other(Testing::kHostilePackage);
+  View* const other_root = other.CreateRootView("form.xml");
+  ASSERT_TRUE(other_root);
   size_t call_count = 0, error_count = 0, log_count = 0;
   std::set<std::string> names;
   const auto start = std::chrono::steady_clock::now();
   ScriptState::FromHandle(app.Engine())->Run([&](lua_State* L) {
     HostileCalls calls(L, {"note"});
+    calls.AddForeign("a root view of another application", other_root);
+    calls.AddForeign("a view of another application", other_root->GetUIObject("check"));
+    calls.AddForeign("a template of another application", other->GetTemplate("row"));
     for (size_t target = 0; target < calls.TargetCount(); ++target) {
+      if (target == calls.TargetCount() / 2) other.End();
       names.insert(calls.TargetName(target));
       calls.Renew();
       for (const HostileCalls::Call& call : calls.Plan(target)) {
