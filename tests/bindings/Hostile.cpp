@@ -234,7 +234,7 @@ function H.renew()
       add('userdata of no class with the metatable of a view', userdata)
     end
   end
-  H.values, H.labels, H.good, H.views = values, labels, good, views
+  H.values, H.labels, H.good, H.views, H.signatures = values, labels, good, views, {}
   return values.n
 end
 
@@ -302,6 +302,17 @@ function H.attach(value, event, handler)
   local name = events[event % #events + 1]
   local body = handlers[handler % #handlers + 1]
   return (pcall(function() receiver:AttachEvent(name, function(...) return body(...) end) end))
+end
+
+-- The arguments that the target accepts, with one replaced by a value; the position may be one or two past them.
+function H.planned(target, position, value)
+  local accepted = H.signatures[target] or signature(H.targets[target].fn)
+  H.signatures[target] = accepted
+  position = position % (#accepted + 2) + 1
+  local call = {}
+  for k = 1, math.max(#accepted, position) do call[k] = accepted[k] or NIL end
+  call[position] = value % H.values.n + 1
+  return call
 end
 
 function H.plan(target)
@@ -461,6 +472,20 @@ std::vector<HostileCalls::Call> HostileCalls::Plan(size_t target) {
   }
   lua_pop(L_, 1);
   return calls;
+}
+
+HostileCalls::Call HostileCalls::Planned(size_t target, size_t position, size_t value) {
+  Call call{target % names_.size(), {}};
+  PushField(L_, walker_, "planned");
+  for (const size_t number : {call.target + 1, position, value}) lua_pushinteger(L_, static_cast<lua_Integer>(number));
+  lua_call(L_, 3, 1);
+  for (lua_Integer k = 1, count = static_cast<lua_Integer>(lua_rawlen(L_, -1)); k <= count; ++k) {
+    lua_rawgeti(L_, -1, k);
+    call.arguments.push_back(static_cast<size_t>(lua_tointeger(L_, -1)));
+    lua_pop(L_, 1);
+  }
+  lua_pop(L_, 1);
+  return call;
 }
 
 HostileOutcome HostileCalls::Make(const Call& call) {

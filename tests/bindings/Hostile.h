@@ -72,6 +72,9 @@ class HostileCalls {
   /// The calls for one target: with no arguments; with each value alone, which makes it a receiver; and with the
   /// arguments that the function accepts, each replaced in turn by each value, and one or two more.
   std::vector<Call> Plan(size_t target);
+  /// One call of those: the accepted arguments with the one at `position` replaced by `value`. The numbers may be as
+  /// large as they like.
+  Call Planned(size_t target, size_t position, size_t value);
   /// Makes the call in a coroutine and checks that the stacks are as they were. When it fails, the views that the
   /// values hold must be as before.
   HostileOutcome Make(const Call& call);

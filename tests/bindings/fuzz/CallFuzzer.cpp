@@ -139,10 +139,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (bytes.Next() % 8) {
       case 0:
       case 1: {
+        // Either any values, or the arguments that the function accepts with one of them replaced.
+        const bool planned = bytes.Next() & 1;
         Testing::HostileCalls::Call call{bytes.Wide() % calls->TargetCount(), {}};
-        for (int count = bytes.Next() % 5; count > 0; --count)
+        const size_t position = bytes.Next(), value = bytes.Next();
+        for (size_t count = planned ? 0 : position % 5; count > 0; --count) {
           call.arguments.push_back(bytes.Next() % calls->ValueCount() + 1);
+        }
         state.Run([&](lua_State*) {
+          if (planned) call = calls->Planned(call.target, position, value);
           const Testing::HostileOutcome outcome = calls->Make(call);
           if (outcome.Acceptable()) return;
           std::fprintf(stderr, "%s%s\n", calls->Describe(call).c_str(), outcome.Explain().c_str());
