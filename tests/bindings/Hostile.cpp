@@ -67,9 +67,12 @@ local function sorted_keys(t)
   return keys
 end
 
+-- Adds what it has not found before: the class tables get their finaliser and "GetType" when a first object of the
+-- class reaches a script.
+local seen = {}
 function H.discover(own)
   for _, name in ipairs(own) do lua_own[name] = true end
-  local seen, visited = {}, {}
+  local visited = {}
   local function walk(prefix, t)
     if visited[t] then return end
     visited[t] = true
@@ -382,8 +385,9 @@ bool HostileOutcome::Acceptable() const {
   // luaL_argerror's frame around "<what> expected, got <type>".
   const bool argument_error =
       error.starts_with("bad argument #") && error.find(" expected, got ") != std::string::npos && error.ends_with(")");
-  // Limits of what a value may hold, which are no argument's type.
-  static const char* const limits[] = {"table is nested too deeply", "value is too large", "table index is too large"};
+  // What "GetType" says of a userdata that is no object, and limits of what a value may hold.
+  static const char* const limits[] = {"(userdata has no metatable)", "(expect 'kivobject')",
+                                       "table is nested too deeply", "value is too large", "table index is too large"};
   if (argument_error) return true;
   for (const char* limit : limits) {
     if (error.find(limit) != std::string::npos) return true;
@@ -413,13 +417,19 @@ HostileCalls::HostileCalls(lua_State* L, std::vector<std::string> own) : L_(L) {
   lua_call(L_, 3, 1);
   lua_pushvalue(L_, -1);
   walker_ = luaL_ref(L_, LUA_REGISTRYINDEX);
-  lua_getfield(L_, -1, "discover");
   lua_createtable(L_, static_cast<int>(own.size()), 0);
   for (size_t index = 0; index < own.size(); ++index) {
     lua_pushstring(L_, own[index].c_str());
     lua_rawseti(L_, -2, static_cast<lua_Integer>(index + 1));
   }
-  lua_call(L_, 1, 1);
+  // Once before any object reached a script, and once after.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass) Renew();
+    lua_getfield(L_, -2, "discover");
+    lua_pushvalue(L_, -2);
+    lua_call(L_, 1, 1);
+    if (!pass) lua_pop(L_, 1);
+  }
   for (lua_Integer index = 1; lua_rawgeti(L_, -1, index) == LUA_TSTRING; ++index) {
     names_.emplace_back(lua_tostring(L_, -1));
     lua_pop(L_, 1);

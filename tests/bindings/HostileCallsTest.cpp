@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <set>
@@ -54,6 +55,10 @@ TEST(HostileCallsTest, EveryFunctionTakesWrongReceiversAndHostileArguments) {
                            "ListView:AddItem", "View:__index", "Canvas:Arc", "System.Input.MouseEvent", "Storage.Save",
                            "Net.HttpRequest", "HttpRequest:Get", "Notification.Notify"}) {
     EXPECT_TRUE(names.contains(name)) << name;
+  }
+  // These come with the first object of a class, in every class; they are walked under the first name found.
+  for (const char* method : {":__gc", ":__newindex", ":GetType"}) {
+    EXPECT_TRUE(std::ranges::any_of(names, [&](const std::string& name) { return name.ends_with(method); })) << method;
   }
 }
 
