@@ -134,6 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<Testing::FakeSurface> surface;
   if (View* root = application.GetRootView("form")) surface = std::make_unique<Testing::FakeSurface>(*root);
 
+  // Whatever ran a script, from a call, an event or a timer, leaves the main thread's stack as it found it.
+  lua_State* const main_thread = state.GetLuaState();
+  const int main_top = lua_gettop(main_thread);
   Bytes bytes(data, size);
   for (int step = 0; step < 256 && !bytes.Done(); ++step) {
     switch (bytes.Next() % 8) {
@@ -181,6 +184,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // New objects beside the old, now and then: making them is slow.
         if (bytes.Next() < 16) state.Run([&](lua_State*) { calls->Renew(); });
         break;
+    }
+    if (lua_gettop(main_thread) != main_top) {
+      std::fprintf(stderr, "The main thread's stack went from %d to %d\n", main_top, lua_gettop(main_thread));
+      std::abort();
     }
   }
 
