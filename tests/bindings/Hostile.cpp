@@ -297,6 +297,16 @@ local handlers = {
     return any_value()
   end,
   function() return any_value() end,
+  -- Finalisers that change the tree whenever the collector next runs, which may be inside any native call.
+  function(sender)
+    for _ = 1, 8 do
+      setmetatable({}, {__gc = function()
+        pcall(sender.ClearChildren, sender)
+        pcall(DestroyRootView, sender)
+        pcall(function() sender:GetParent():DeleteChild(sender) end)
+      end})
+    end
+  end,
 }
 
 -- Attaches a handler for one event to a value, as a script would; false when the value takes none.
@@ -378,8 +388,8 @@ class Fingerprint {
 
 }  // namespace
 
-bool HostileOutcome::Acceptable() const {
-  if (stack_moved || changed) return false;
+bool HostileOutcome::Acceptable(bool views_may_change) const {
+  if (stack_moved || (changed && !views_may_change)) return false;
   if (status == LUA_OK) return true;
   if (status != LUA_ERRRUN) return false;
   // luaL_argerror's frame around "<what> expected, got <type>".

@@ -36,8 +36,9 @@ struct HostileOutcome {
   bool stack_moved = false;
   bool changed = false;
 
-  /// It succeeded or raised a script error of the stated form, and left the stacks as they were.
-  bool Acceptable() const;
+  /// It succeeded or raised a script error of the stated form, and left the stacks as they were, and the views too
+  /// when it failed, unless a script's finaliser may have run in the middle and changed them.
+  bool Acceptable(bool views_may_change = false) const;
   /// What it did, for a message after the call.
   std::string Explain() const;
 };

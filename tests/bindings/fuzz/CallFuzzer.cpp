@@ -152,7 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         state.Run([&](lua_State*) {
           if (planned) call = calls->Planned(call.target, position, value);
           const Testing::HostileOutcome outcome = calls->Make(call);
-          if (outcome.Acceptable()) return;
+          // Its handlers leave finalisers that change the tree.
+          if (outcome.Acceptable(true)) return;
           std::fprintf(stderr, "%s%s\n", calls->Describe(call).c_str(), outcome.Explain().c_str());
           std::abort();
         });
