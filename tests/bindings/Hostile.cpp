@@ -190,7 +190,8 @@ function H.renew()
   -- Live objects: each constructor's, the views of every controller, and what they lead to.
   local form = try(CreateRootView, 'form.xml')
   object('the root view', form)
-  object('a free view', try(CreateView, 'form.xml'))
+  local free = try(CreateView, 'form.xml')
+  object('a free view', free)
   for _, name in ipairs({'check', 'radio', 'button', 'hbar', 'vbar', 'list', 'combo', 'scroll', 'label', 'picture',
                          'canvas', 'thumb', 'content'}) do
     object("the child '" .. name .. "'", form and try(form.GetUIObject, form, name))
@@ -218,12 +219,11 @@ function H.renew()
     local keeper = setmetatable({try(UI and UI.View)}, {__gc = function(t) graveyard[1] = t[1] end})
     keeper = nil
   end
-  collectgarbage()
+  -- One collection runs the keeper's finaliser, which was set last, and then the view's.
   collectgarbage()
   if graveyard[1] then add('a finalised view', graveyard[1]) end
   local destroyed = try(CreateRootView, 'box.xml')
   if destroyed then try(DestroyRootView, destroyed); add('a destroyed root view', destroyed) end
-  local free = try(CreateView, 'form.xml')
   local orphan = free and try(free.GetChild, free, 'check')
   if orphan then try(free.DeleteChild, free, orphan); add('a view taken from its tree', orphan) end
   local disguised = canvas and try(canvas.CreateLinearGradient, canvas, 0, 0, 1, 1)
