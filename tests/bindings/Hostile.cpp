@@ -50,7 +50,7 @@ namespace {
 // What the walk knows of Lua itself, and of the objects it made. It runs in the application's state, as the
 // application's own scripts do.
 constexpr std::string_view kWalker = R"lua(
-local foreign, null_pointer, dressed = ...
+local foreign, null_pointer, dressed, long_text_length = ...
 local H = {targets = {}, values = {}, labels = {}, good = {}, views = {}, foreign = {}}
 local NIL = 1  -- The index of nil among the values.
 local light = __APP
@@ -149,7 +149,7 @@ function H.renew()
     add(string.format('%.17g', number), number)
   end
   add("''", '')
-  add('a 64 KiB string', string.rep('x', 1 << 16))
+  add('a long text', string.rep('x', long_text_length))
   add("'a\\0b'", 'a\0b')
   add("'123'", '123')
   add('invalid UTF-8', '\xff\xfe\x80')
@@ -424,7 +424,8 @@ HostileCalls::HostileCalls(lua_State* L, std::vector<std::string> own) : L_(L) {
     std::memset(lua_newuserdata(L_, size), 0xA5, size);
     lua_rawseti(L_, -2, ++count);
   }
-  lua_call(L_, 3, 1);
+  lua_pushinteger(L_, static_cast<lua_Integer>(kLongTextLength));
+  lua_call(L_, 4, 1);
   lua_pushvalue(L_, -1);
   walker_ = luaL_ref(L_, LUA_REGISTRYINDEX);
   lua_createtable(L_, static_cast<int>(own.size()), 0);
@@ -498,7 +499,8 @@ HostileCalls::Call HostileCalls::Planned(size_t target, size_t position, size_t 
   Call call{target % names_.size(), {}};
   PushField(L_, walker_, "planned");
   for (const size_t number : {call.target + 1, position, value}) lua_pushinteger(L_, static_cast<lua_Integer>(number));
-  lua_call(L_, 3, 1);
+  lua_pushinteger(L_, static_cast<lua_Integer>(kLongTextLength));
+  lua_call(L_, 4, 1);
   for (lua_Integer k = 1, count = static_cast<lua_Integer>(lua_rawlen(L_, -1)); k <= count; ++k) {
     lua_rawgeti(L_, -1, k);
     call.arguments.push_back(static_cast<size_t>(lua_tointeger(L_, -1)));

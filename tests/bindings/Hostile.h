@@ -28,6 +28,10 @@ namespace Kiv::Testing {
 /// A package with a view of each controller, a template, textures, texts and images.
 extern const Files kHostilePackage;
 
+/// The length of the one long text among the values. Windows' own rich edit, under Wine, lays a line out in time that
+/// grows with the square of its length, so the text boxes there get a shorter one.
+extern const size_t kLongTextLength;
+
 /// What one call did.
 struct HostileOutcome {
   int status = LUA_OK;

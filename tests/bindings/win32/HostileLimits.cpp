@@ -1,0 +1,7 @@
+#include "bindings/Hostile.h"
+
+namespace Kiv::Testing {
+
+const size_t kLongTextLength = size_t{1} << 10;
+
+}  // namespace Kiv::Testing
