@@ -123,6 +123,8 @@ class Stream {
   uint32_t log_id = 0;
   /// Whether it carries a proxy handshake, whose reads log as such.
   bool handshake = false;
+  /// The libuv status of the last write or read start that failed, for the log.
+  int last_error = 0;
 
  private:
   struct WriteRequest {
@@ -463,7 +465,8 @@ struct KivHttpSession {
   };
 
   bool CheckCancel();
-  void Defer(std::function<void(KivHttpSession*)> step);
+  /// Runs `step` at the next loop turn, or at once after logging `failure` (with the session id) when it cannot wait.
+  void Defer(std::function<void(KivHttpSession*)> step, const char* failure = nullptr);
   bool Work(std::function<void()> job, std::function<void(int status)> after);
   void StartConnect();
   void Connect();

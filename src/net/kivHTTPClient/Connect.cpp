@@ -169,7 +169,9 @@ uint32_t Stream::Write(std::string bytes, int32_t timeout, WriteDone done) {
   auto* request = new WriteRequest{{}, std::move(bytes)};
   request->request.data = request;
   const uv_buf_t buffer = uv_buf_init(request->bytes.data(), static_cast<unsigned>(request->bytes.size()));
-  if (uv_write(&request->request, reinterpret_cast<uv_stream_t*>(tcp_.get()), &buffer, 1, OnWritten) != 0) {
+  if (const int result = uv_write(&request->request, reinterpret_cast<uv_stream_t*>(tcp_.get()), &buffer, 1, OnWritten);
+      result != 0) {
+    last_error = result;
     delete request;
     return KIV_HTTP_ERROR_CODE_FAIL_SEND;
   }
@@ -192,6 +194,7 @@ void Stream::OnWritten(uv_write_t* request, int status) {
   self->timer_.Stop();
   WriteDone done = std::move(self->write_done_);
   if (status < 0) {
+    self->last_error = status;
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_send_result, failed, id=%u, status=%d", self->log_id, status);
     if (done) done(KIV_HTTP_ERROR_CODE_FAIL_SEND);
     return;
@@ -209,6 +212,7 @@ uint32_t Stream::Read(char* buffer, size_t capacity, int32_t timeout, ReadDone d
     *out = self ? uv_buf_init(self->buffer_, static_cast<unsigned>(self->capacity_)) : uv_buf_init(nullptr, 0);
   };
   if (const int result = uv_read_start(reinterpret_cast<uv_stream_t*>(tcp_.get()), allocate, OnRead); result != 0) {
+    last_error = result;
     if (handshake)
       KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "uv_recv_timeout, uv_read_start failed.");
     else

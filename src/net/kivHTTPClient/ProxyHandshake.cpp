@@ -53,8 +53,12 @@ uint32_t ProxyHandshake::Start() {
                                              OnProxyConnected(status, std::move(tcp), std::move(address));
                                            });
   if (const uint32_t error = connector_->Start()) {
-    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_basic_auth_start, uv_connect_timeout failed, result=%d",
-                 static_cast<int>(error));
+    if (proxy_.type == KIV_HTTP_PROXY_HTTP)
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_basic_auth_start, uv_connect_timeout failed, result=%d",
+                   static_cast<int>(error));
+    else
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_start_connect, uv_connect_timeout fail, host=%s:%d.", proxy_.host.c_str(),
+                   proxy_.port);
     return error;
   }
   return 0;
@@ -62,8 +66,11 @@ uint32_t ProxyHandshake::Start() {
 
 void ProxyHandshake::OnProxyConnected(uint32_t status, UvHandle<uv_tcp_t> tcp, std::string address) {
   if (status != 0) {
-    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_connect_result, failed, result=%d, host=%s:%d, timeout=%d",
-                 static_cast<int>(status), proxy_.host.c_str(), proxy_.port, timeout_);
+    if (proxy_.type == KIV_HTTP_PROXY_HTTP)
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_basic_auth_on_connect_result, failed, result=%d", static_cast<int>(status));
+    else
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_connect_result, failed, result=%d, host=%s:%d, timeout=%d.",
+                   static_cast<int>(status), proxy_.host.c_str(), proxy_.port, timeout_);
     Finish(status);
     return;
   }
@@ -79,13 +86,35 @@ void ProxyHandshake::OnProxyConnected(uint32_t status, UvHandle<uv_tcp_t> tcp, s
 void ProxyHandshake::Write(std::string bytes, std::function<void()> next) {
   const uint32_t error = stream_->Write(std::move(bytes), kReplyTimeout, [this, next](uint32_t result) {
     if (result != 0) {
-      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_send_request_result, status=%d", static_cast<int>(result));
+      const int status = stream_ ? stream_->last_error : 0;
+      switch (step_) {
+        case 0:
+          KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_send_request_result, status=%d", static_cast<int>(result));
+          break;
+        case 1:
+          KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_step1_send_result, failed, status=%d", status);
+          break;
+        case 2:
+          KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_step2_verify_userpwd_send_result, failed, status=%d", status);
+          break;
+        default:
+          KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_step3_send_result, failed, status=%d, %s", status, uv_strerror(status));
+          break;
+      }
       Finish(send_failure_);
       return;
     }
     next();
   });
-  if (error) Finish(send_failure_);
+  if (error) {
+    const int status = stream_->last_error;
+    const char* format = step_ == 0   ? "_start_basic_auth, uv_write failed, ret=%d, %s"
+                         : step_ == 1 ? "_step1_auth_method_negotiation, uv_write failed, ret=%d, %s."
+                         : step_ == 2 ? "_step2_verify_userpwd, uv_write failed, ret=%d, %s."
+                                      : "_step3_request_cmd, uv_write failed, err=%d, %s.";
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, format, status, uv_strerror(status));
+    Finish(send_failure_);
+  }
 }
 
 void ProxyHandshake::ReadReply(Judge judge, std::function<void()> next) {
@@ -104,13 +133,28 @@ void ProxyHandshake::ReadMore() {
           result = KIV_HTTP_ERROR_CODE_CONNECT_PROXY_FAIL_RECV;
         }
         if (result != 0) {
+          if (proxy_.type == KIV_HTTP_PROXY_HTTP && result != KIV_HTTP_ERROR_CODE_CONNECT_PROXY_FAIL_RECV)
+            KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_result, failed, status=%d.", static_cast<int>(result));
           Finish(proxy_.type == KIV_HTTP_PROXY_HTTP ? uint32_t{KIV_HTTP_ERROR_CODE_CONNECT_PROXY_FAIL_RECV} : result);
           return;
         }
         if (count == 0) {
           // The proxy closed the connection: nothing at all, or a reply cut short.
-          KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_result, failed, status=%d.", 0);
           const bool nothing = reply_.empty();
+          const int length = static_cast<int>(reply_.size());
+          if (step_ == 0)
+            KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_result, failed, status=%d.", 0);
+          else if (step_ == 1 && nothing)
+            KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_step1_recv_result, connection closed, result=%d.", 0);
+          else if (step_ == 1)
+            KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_step1_recv_result, length is invalid, length=%d.", length);
+          else if (step_ == 2)
+            KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_step2_verify_userpwd_recv_result, invalid length, reply_length=%d",
+                         length);
+          else if (nothing)
+            KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_step3_recv_result, length=%d", 0);
+          else
+            KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_step3_recv_result, invalid length, length=%d", length);
           Finish(proxy_.type == KIV_HTTP_PROXY_HTTP ? KIV_HTTP_ERROR_CODE_CONNECT_PROXY_FAIL_RECV
                  : nothing
                      ? (method_ == 0xff ? KIV_HTTP_ERROR_CODE_FAIL_RECV : KIV_HTTP_ERROR_CODE_CONNECT_PROXY_FAIL_RECV)
@@ -128,7 +172,12 @@ void ProxyHandshake::ReadMore() {
           next();
         }
       });
-  if (error) Finish(KIV_HTTP_ERROR_CODE_CONNECT_PROXY_FAIL_RECV);
+  if (error) {
+    if (step_ == 0)
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_start_recv, uv_read_start failed, ret=%d, %s.", stream_->last_error,
+                   uv_strerror(stream_->last_error));
+    Finish(KIV_HTTP_ERROR_CODE_CONNECT_PROXY_FAIL_RECV);
+  }
 }
 
 void ProxyHandshake::Finish(uint32_t status) {
@@ -191,6 +240,7 @@ int64_t Exactly(std::string_view reply, size_t size, const char* format) {
 }  // namespace
 
 void ProxyHandshake::StartSocks() {
+  step_ = 1;
   method_ = proxy_.user.empty() ? 0 : 2;
   const char greeting[] = {5, 1, static_cast<char>(method_)};
   Write(std::string(greeting, 3), [this] {
@@ -222,6 +272,7 @@ void ProxyHandshake::OnSocksMethod() {
 }
 
 void ProxyHandshake::SendSocksCredentials() {
+  step_ = 2;
   std::string request(1, 1);
   request += static_cast<char>(proxy_.user.size());
   request += proxy_.user;
@@ -245,6 +296,7 @@ void ProxyHandshake::SendSocksCredentials() {
 }
 
 void ProxyHandshake::SendSocksConnect() {
+  step_ = 3;
   std::string request = {5, 1, 0};
   unsigned char address[16];
   if (uv_inet_pton(AF_INET, host_.c_str(), address) == 0) {

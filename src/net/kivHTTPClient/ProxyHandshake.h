@@ -44,6 +44,9 @@ class ProxyHandshake {
   Judge judge_;
   std::function<void()> after_reply_;
   uint8_t method_ = 0;
+  /// The step of the handshake under way, which names its failures in the log: 0 for the CONNECT request, else the
+  /// SOCKS5 step (1 method negotiation, 2 user name and password, 3 CONNECT).
+  int step_ = 0;
   uint32_t send_failure_ = KIV_HTTP_ERROR_CODE_CONNECT_PROXY_FAIL_SEND;
 };
 

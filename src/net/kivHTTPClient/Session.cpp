@@ -368,14 +368,16 @@ KivHttpSession::KivHttpSession(int32_t method, const char* url, void* user_data,
 
 KivHttpSession::~KivHttpSession() { UnregisterSession(this); }
 
-void KivHttpSession::Defer(std::function<void(KivHttpSession*)> step) {
+void KivHttpSession::Defer(std::function<void(KivHttpSession*)> step, const char* failure) {
   const uint32_t session_id = id;
   const uint32_t at = attempt;
   if (!async_run([session_id, at, step] {
         KivHttpSession* session = FindSession(session_id);
         if (session && !session->completed && session->attempt == at) step(session);
-      }))
+      })) {
+    if (failure) KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, failure, static_cast<int>(id));
     step(this);
+  }
 }
 
 bool KivHttpSession::Work(std::function<void()> job, std::function<void(int status)> after) {
@@ -450,7 +452,7 @@ void KivHttpSession::Start() {
   KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "start_http_session, id=%u, url=%s.", id, MaskedUrl(request.url).c_str());
   ticks[kStarted] = Now();
   Modules().stats.SessionStarted();
-  Defer([](KivHttpSession* session) { session->StartConnect(); });
+  Defer([](KivHttpSession* session) { session->StartConnect(); }, "start_http_session, async_run failed, sid=%d.");
 }
 
 void KivHttpSession::OnCancelSignal() {
@@ -497,6 +499,11 @@ void KivHttpSession::StartConnect() {
   }
   if (!on_connecting) {
     Connect();
+    return;
+  }
+  if (!get_uv_loop()) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_async_connect, get_uv_loop failed, id=%u", id);
+    Complete(KIV_HTTP_ERROR_CODE_NULL_EVENT_LOOP);
     return;
   }
   const std::string url = current_url;
@@ -575,6 +582,11 @@ void KivHttpSession::OnConnectResult(uint32_t error) {
     Send();
     return;
   }
+  if (!get_uv_loop()) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_http_connect_result, get_uv_loop failed, id=%u", id);
+    Complete(KIV_HTTP_ERROR_CODE_NULL_EVENT_LOOP);
+    return;
+  }
   const std::string peer = connection->peer_address.substr(0, 63);
   if (!Work([this, peer] { on_connected(this, user, peer.c_str()); },
             [this](int status) {
@@ -604,6 +616,8 @@ void KivHttpSession::Send() {
   if (CheckCancel()) return;
   ticks[kSendStart] = Now();
   upload_ = std::make_unique<Upload>();
+  const uint32_t start_error =
+      get_uv_loop() ? uint32_t{KIV_HTTP_ERROR_CODE_FAIL_QUEUE_WORK} : uint32_t{KIV_HTTP_ERROR_CODE_NULL_EVENT_LOOP};
   if (!Work([this] { job_result_ = BuildUpload(); },
             [this](int status) {
               if (cancel) {
@@ -618,9 +632,15 @@ void KivHttpSession::Send() {
                 SendPieces();
               }
             })) {
+    if (start_error == KIV_HTTP_ERROR_CODE_NULL_EVENT_LOOP)
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_start_init_upload_data, loop is null, id=%d.", static_cast<int>(id));
+    else
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_start_init_upload_data, uv_queue_work failed, id=%d.", static_cast<int>(id));
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "http_send_request, _start_init_upload_data failed, id=%u, err=%d", id,
-                 static_cast<int>(KIV_HTTP_ERROR_CODE_FAIL_QUEUE_WORK));
-    Complete(KIV_HTTP_ERROR_CODE_FAIL_QUEUE_WORK);
+                 static_cast<int>(start_error));
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_after_work_notify_connected, http_send_request failed, id=%u, err=%d", id,
+                 static_cast<int>(start_error));
+    Complete(start_error);
   }
 }
 
