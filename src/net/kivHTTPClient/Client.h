@@ -287,9 +287,12 @@ struct Request {
 
 /// A piece of the request on the wire: bytes, or a span of an open file.
 struct Piece {
+  /// What the piece is to the request, which names its failures in the log.
+  enum class Role : uint8_t { kContent, kRequestHeader, kItemHeader, kItemTail };
   std::string bytes;
   uv_file file = -1;
   uint64_t size = 0;
+  Role role = Role::kContent;
 };
 
 /// What one send writes, built on a worker thread.

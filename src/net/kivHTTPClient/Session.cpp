@@ -790,7 +790,7 @@ bool KivHttpSession::BuildHeader(Upload& upload, std::string& header) {
       } else {
         const std::string boundary = random_boundary();
         for (const FormItem& item : request.form) {
-          Piece head, content, tail{"\r\n"};
+          Piece head{.role = Piece::Role::kItemHeader}, content, tail{"\r\n", -1, 0, Piece::Role::kItemTail};
           if (item.value) {
             head.bytes =
                 "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + QuotedName(item.name) + "\"\r\n\r\n";
@@ -835,7 +835,7 @@ bool KivHttpSession::BuildHeader(Upload& upload, std::string& header) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_TRACE, "req header, id=%d \n%.*s", static_cast<int>(id), static_cast<int>(shown.size()),
                  shown.data());
   }
-  upload.pieces.insert(upload.pieces.begin(), Piece{header});
+  upload.pieces.insert(upload.pieces.begin(), Piece{header, -1, 0, Piece::Role::kRequestHeader});
   return true;
 }
 
@@ -894,21 +894,70 @@ void KivHttpSession::SendData(const char* data, size_t length) {
   Upload& u = *upload_;
   if (on_upload_progress) on_upload_progress(this, user, u.sent, data, static_cast<int32_t>(length), u.total);
   u.sent += length;
+  const Piece& piece = u.pieces[u.index];
+  const Piece::Role role = piece.role;
+  const bool from_file = piece.file >= 0;
+  const auto failed_to_start = [this, role, from_file, length](uint32_t error) {
+    const int code = static_cast<int>(error);
+    const int sid = static_cast<int>(id);
+    switch (role) {
+      case Piece::Role::kRequestHeader:
+        KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR,
+                     "_after_work_init_upload_data, _http_request_send_data failed, id=%d, result=%d", sid, code);
+        break;
+      case Piece::Role::kItemHeader:
+        KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR,
+                     "_start_send_upload_item_header, _http_request_send_data failed, id=%d, err=%d", sid, code);
+        break;
+      case Piece::Role::kItemTail:
+        KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_send_form_item_tailer, _http_request_send_data failed, id=%d, result=%d",
+                     sid, code);
+        break;
+      case Piece::Role::kContent:
+        if (from_file)
+          KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR,
+                       "_on_read_upload_file_result, _http_request_send_data failed, id=%d, result=%d", sid,
+                       static_cast<int>(length));
+        else
+          KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_send_upload_item_content, _http_request_send_data fail, id=%d, ret=%d",
+                       sid, code);
+        break;
+    }
+  };
   if (!connection || !connection->stream) {
+    failed_to_start(KIV_HTTP_ERROR_CODE_FAIL_SEND);
     OnSendResult(KIV_HTTP_ERROR_CODE_FAIL_SEND);
     return;
   }
   waiting_on_socket = true;
   const uint32_t error =
-      connection->stream->Write(std::string(data, length), TransferTimeout(request), [this](uint32_t result) {
+      connection->stream->Write(std::string(data, length), TransferTimeout(request), [this, role](uint32_t result) {
         waiting_on_socket = false;
-        if (result != 0)
-          OnSendResult(result);
-        else
+        if (result == 0) {
           SendPieces();
+          return;
+        }
+        const int code = static_cast<int>(result);
+        switch (role) {
+          case Piece::Role::kRequestHeader:
+            KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_send_request_header_result, send failed, id=%u, err=%d", id, code);
+            break;
+          case Piece::Role::kItemHeader:
+            KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_send_form_header_callback, failed, result=%d", code);
+            break;
+          case Piece::Role::kItemTail:
+            KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_send_form_item_tailer_result, failed, result=%d", code);
+            break;
+          case Piece::Role::kContent:
+            KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_send_upload_item_content_result, failed, id=%d, result=%d",
+                         static_cast<int>(id), code);
+            break;
+        }
+        OnSendResult(result);
       });
   if (error) {
     waiting_on_socket = false;
+    failed_to_start(error);
     OnSendResult(error);
   }
 }

@@ -182,6 +182,18 @@ TEST_F(HttpClientTest, UploadsAFileOfItsAnnouncedSize) {
   Session missing(KIV_HTTP_METHOD_POST, server.Url("/r"));
   kivHTTPSetOption(missing, KIV_HTTP_OPTION_UPLOAD_FILE, folder.Path("none.bin").c_str());
   EXPECT_EQ(missing.Run(), KIV_HTTP_ERROR_CODE_FAIL_OPEN_UPLOAD_FILE);
+  EXPECT_THAT(Log(), Contains(HasSubstr("kivhttp: _work_init_upload_data, _sync_open_file failed, file=" +
+                                        folder.Path("none.bin") + ", err=")));
+  EXPECT_THAT(Log(), Contains(StartsWith("kivhttp: _work_init_upload_data, _build_request_header failed, id=")));
+}
+
+TEST_F(HttpClientTest, RefusesARangeThatEndsBeforeItStarts) {
+  HttpServer server;
+  Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_RANGE, int64_t{-5}, int64_t{10});
+  EXPECT_EQ(session.Run(), KIV_HTTP_ERROR_CODE_INVALID_REQUEST_HEADER);
+  EXPECT_THAT(server.Requests(), IsEmpty());
+  EXPECT_THAT(Log(), Contains("kivhttp: _build_request_header, invalid range value, range=-5-10"));
 }
 
 // --- Responses -------------------------------------------------------------------------------------------------------
@@ -800,6 +812,47 @@ TEST_F(HttpClientTest, NamesWhatIsWrongWithASocks5Reply) {
     EXPECT_EQ(session.Run(), KIV_HTTP_ERROR_CODE_CONNECT_PROXY_SVR_DENY) << c.line;
     EXPECT_THAT(Log(), Contains(HasSubstr(c.line)));
   }
+}
+
+TEST_F(HttpClientTest, NamesTheStepAtWhichAProxyGoesAway) {
+  const struct {
+    uint32_t type;
+    size_t read_before_close;
+    KivHttpResult result;
+    const char* line;
+  } cases[] = {
+      {KIV_HTTP_PROXY_SOCKS5, 3, KIV_HTTP_ERROR_CODE_FAIL_RECV, "_step1_recv_result, connection closed, result=0."},
+      {KIV_HTTP_PROXY_SOCKS5, 0, KIV_HTTP_ERROR_CODE_CONNECT_PROXY_FAIL_RECV, "_step3_recv_result, length=0"},
+      {KIV_HTTP_PROXY_HTTP, 1, KIV_HTTP_ERROR_CODE_CONNECT_PROXY_FAIL_RECV, "_on_recv_result, failed, status=0."},
+  };
+  for (const auto& c : cases) {
+    {
+      std::lock_guard lock(log_mutex);
+      log_lines.clear();
+    }
+    TcpServer proxy([&](Peer& peer) {
+      if (c.type == KIV_HTTP_PROXY_HTTP) {
+        peer.ReadThrough("\r\n\r\n");
+      } else if (c.read_before_close == 0) {
+        // Through the greeting, then gone once the CONNECT request is in.
+        peer.Read(3);
+        peer.Send(std::string("\5\0", 2));
+        peer.Read(10);
+      } else {
+        peer.Read(c.read_before_close);
+      }
+    });
+    const std::string host = "127.0.0.1";
+    const KivHttpProxyInfo info{c.type, host.c_str(), proxy.Port(), nullptr, nullptr, nullptr};
+    Session session(KIV_HTTP_METHOD_GET, "http://10.1.2.3:80/x", &info);
+    EXPECT_EQ(session.Run(), c.result) << c.line;
+    EXPECT_THAT(Log(), Contains(std::string("kivhttp: ") + c.line));
+  }
+  const KivHttpProxyInfo unreachable{KIV_HTTP_PROXY_HTTP, "127.0.0.1", UnusedPort(), nullptr, nullptr, nullptr};
+  Session session(KIV_HTTP_METHOD_GET, "http://10.1.2.3:80/x", &unreachable);
+  EXPECT_EQ(session.Run(), KIV_HTTP_ERROR_CODE_FAIL_CONNECT);
+  EXPECT_THAT(Log(), Contains("kivhttp: _basic_auth_on_connect_result, failed, result=" +
+                              std::to_string(KIV_HTTP_ERROR_CODE_FAIL_CONNECT)));
 }
 
 TEST_F(HttpClientTest, RefusesUnusableProxies) {
