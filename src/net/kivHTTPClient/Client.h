@@ -76,6 +76,10 @@ class Timer {
   void Stop();
   void Close() { handle_.reset(); }
 
+  /// Why the last start failed, for the log: the libuv status, and whether it was the timer's set-up.
+  int last_error = 0;
+  bool init_failed = false;
+
  private:
   UvHandle<uv_timer_t> handle_;
   std::function<void()> callback_;
@@ -470,6 +474,8 @@ struct KivHttpSession {
   bool CheckCancel();
   /// Runs `step` at the next loop turn, or at once after logging `failure` (with the session id) when it cannot wait.
   void Defer(std::function<void(KivHttpSession*)> step, const char* failure = nullptr);
+  /// Runs `step` at the next loop turn; false when it cannot wait.
+  bool TryDefer(std::function<void(KivHttpSession*)> step);
   bool Work(std::function<void()> job, std::function<void(int status)> after);
   void StartConnect();
   void Connect();
@@ -479,7 +485,8 @@ struct KivHttpSession {
   void SendData(const char* data, size_t length);
   void OnSendResult(uint32_t error);
   void StartReceive();
-  void ReadMore();
+  /// `again` for each read after the first of a response, which names a failure to start differently.
+  void ReadMore(bool again = false);
   void OnRead(uint32_t error, size_t count);
   void AfterParse(int status);
   void FinishCheck();

@@ -34,7 +34,9 @@ bool Timer::Start(uint64_t milliseconds, std::function<void()> callback, uint64_
     uv_loop_t* loop = get_uv_loop();
     if (!loop) return false;
     auto* timer = new uv_timer_t;
-    if (uv_timer_init(loop, timer) != 0) {
+    if (const int result = uv_timer_init(loop, timer); result != 0) {
+      last_error = result;
+      init_failed = true;
       delete timer;
       return false;
     }
@@ -42,15 +44,17 @@ bool Timer::Start(uint64_t milliseconds, std::function<void()> callback, uint64_
   }
   handle_->data = this;
   callback_ = std::move(callback);
-  return uv_timer_start(
-             handle_.get(),
-             [](uv_timer_t* timer) {
-               if (auto* self = static_cast<Timer*>(timer->data)) {
-                 const std::function<void()> callback = self->callback_;
-                 callback();
-               }
-             },
-             milliseconds, repeat) == 0;
+  init_failed = false;
+  last_error = uv_timer_start(
+      handle_.get(),
+      [](uv_timer_t* timer) {
+        if (auto* self = static_cast<Timer*>(timer->data)) {
+          const std::function<void()> callback = self->callback_;
+          callback();
+        }
+      },
+      milliseconds, repeat);
+  return last_error == 0;
 }
 
 void Timer::Stop() {

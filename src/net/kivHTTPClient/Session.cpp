@@ -368,13 +368,17 @@ KivHttpSession::KivHttpSession(int32_t method, const char* url, void* user_data,
 
 KivHttpSession::~KivHttpSession() { UnregisterSession(this); }
 
-void KivHttpSession::Defer(std::function<void(KivHttpSession*)> step, const char* failure) {
+bool KivHttpSession::TryDefer(std::function<void(KivHttpSession*)> step) {
   const uint32_t session_id = id;
   const uint32_t at = attempt;
-  if (!async_run([session_id, at, step] {
-        KivHttpSession* session = FindSession(session_id);
-        if (session && !session->completed && session->attempt == at) step(session);
-      })) {
+  return async_run([session_id, at, step] {
+    KivHttpSession* session = FindSession(session_id);
+    if (session && !session->completed && session->attempt == at) step(session);
+  });
+}
+
+void KivHttpSession::Defer(std::function<void(KivHttpSession*)> step, const char* failure) {
+  if (!TryDefer(step)) {
     if (failure) KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, failure, static_cast<int>(id));
     step(this);
   }
@@ -539,10 +543,17 @@ void KivHttpSession::Connect() {
       connection = std::move(pooled);
       connection_reused = true;
       waiting_on_socket = true;
-      Defer([](KivHttpSession* session) {
-        session->waiting_on_socket = false;
-        session->OnConnectResult(0);
-      });
+      if (!TryDefer([](KivHttpSession* session) {
+            session->waiting_on_socket = false;
+            session->OnConnectResult(0);
+          })) {
+        waiting_on_socket = false;
+        KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "http_connect_start, async_run _on_async_notify_connection_result fail.");
+        KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_async_connect, fail to http_connect_start, id=%u, err=%d.", id,
+                     static_cast<int>(KIV_HTTP_ERROR_CODE_FAIL_START_ASYNC));
+        connection.reset();
+        Complete(KIV_HTTP_ERROR_CODE_FAIL_START_ASYNC);
+      }
       return;
     }
   }
@@ -984,7 +995,7 @@ void KivHttpSession::StartReceive() {
   ReadMore();
 }
 
-void KivHttpSession::ReadMore() {
+void KivHttpSession::ReadMore(bool again) {
   Response& r = *response;
   if (!connection || !connection->stream) {
     FinishResponse(KIV_HTTP_ERROR_CODE_FAIL_RECV);
@@ -1002,8 +1013,12 @@ void KivHttpSession::ReadMore() {
                                           TransferTimeout(request), done);
   if (error) {
     waiting_on_socket = false;
-    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "http_recv_response, _start_recv_response failed, id=%d, err=%d",
-                 static_cast<int>(id), static_cast<int>(error));
+    if (again)
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_write_body_finish, _start_recv_response failed, id=%u, err=%d", id,
+                   static_cast<int>(error));
+    else
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "http_recv_response, _start_recv_response failed, id=%d, err=%d",
+                   static_cast<int>(id), static_cast<int>(error));
     FinishResponse(error);
   }
 }
@@ -1196,7 +1211,9 @@ uint32_t KivHttpSession::InitDownloadTarget() {
   // A whole body starts the file afresh, also when it answers a range.
   if (r.body_base == 0 && r.status != 206) {
     uv_fs_t truncate;
-    uv_fs_ftruncate(nullptr, &truncate, r.file, 0, nullptr);
+    if (const int result = uv_fs_ftruncate(nullptr, &truncate, r.file, 0, nullptr); result < 0)
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_init_download_target, uv_fs_ftruncate failed, id=%d, filepath=%s, err=%d, %s",
+                   static_cast<int>(id), r.open_path.c_str(), result, uv_strerror(result));
     uv_fs_req_cleanup(&truncate);
   }
   return 0;
@@ -1241,7 +1258,7 @@ void KivHttpSession::FinishCheck() {
     http_buf_resize(&r.pending, 0);
     FinishResponse(decoded());
   } else if (connection) {
-    ReadMore();
+    ReadMore(true);
   } else if (head_done && !r.has_content_length && !r.chunked) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_INFO,
                  "_on_write_body_finish, connection closed, recving body and content-length is 0, consider it as "
@@ -1281,6 +1298,9 @@ void KivHttpSession::FinishResponse(uint32_t result) {
       KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_rename_file, fail, id=%d, result=%d", static_cast<int>(session->id),
                    static_cast<int>(status));
       outcome = KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE;
+    } else if (status < 0) {
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_delete_temp_file_result, fail, id=%d, result=%d",
+                   static_cast<int>(session->id), static_cast<int>(status));
     }
     session->OnReceiveResult(outcome);
   };
@@ -1305,8 +1325,12 @@ void KivHttpSession::FinishResponse(uint32_t result) {
   }
   if (started != 0) {
     fs_pending_ = false;
-    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_rename_response_file, uv_fs_unlink fail, id=%d, ret=%d", static_cast<int>(id),
-                 started);
+    if (result == 0)
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_delete_origin_file, uv_fs_rename fail, id=%d, ret=%d", static_cast<int>(id),
+                   started);
+    else
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_rename_response_file, uv_fs_unlink fail, id=%d, ret=%d", static_cast<int>(id),
+                   started);
     OnReceiveResult(result == 0 ? uint32_t{KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE} : result);
   }
 }

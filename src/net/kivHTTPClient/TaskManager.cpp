@@ -29,7 +29,12 @@ bool TaskManager::Start() {
   }
   if (!timer_.Start(
           1000, [this] { Tick(); }, 1000)) {
-    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "start_task_mgr, uv_timer_start failed, ret=%d, %s.", -1, "timer");
+    if (timer_.init_failed)
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "start_task_mgr, uv_timer_init failed, ret=%d, %s.", timer_.last_error,
+                   uv_strerror(timer_.last_error));
+    else
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "start_task_mgr, uv_timer_start failed, ret=%d, %s.", timer_.last_error,
+                   uv_strerror(timer_.last_error));
     return false;
   }
   started_ = true;

@@ -461,6 +461,17 @@ TEST_F(HttpClientTest, SendsStoredCookies) {
 
 // --- Files -----------------------------------------------------------------------------------------------------------
 
+TEST_F(HttpClientTest, ReportsATargetThatCannotBeOpened) {
+  TempDir folder;
+  HttpServer server;
+  server.On("/r", Respond(200, "content"));
+  Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, folder.Path("no/such/folder/t.txt").c_str());
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_RESUME, 1);
+  EXPECT_EQ(session.Run(), KIV_HTTP_ERROR_CODE_FAIL_OPEN_RESPONSE_FILE);
+  EXPECT_THAT(Log(), Contains(StartsWith("kivhttp: _init_download_target, uv_fs_open failed, id=")));
+}
+
 TEST_F(HttpClientTest, ReplacesATargetOnlyOnSuccess) {
   TempDir folder;
   const std::string target = folder.Write("t.txt", "old");
