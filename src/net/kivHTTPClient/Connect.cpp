@@ -266,6 +266,7 @@ void Stream::OnRead(uv_stream_t* stream, ssize_t count, const uv_buf_t*) {
                    static_cast<int>(count));
     self->FinishRead(0, 0);
   } else {
+    self->last_error = static_cast<int>(count);
     if (self->handshake)
       KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_uv_recv_result, failed, status=%d", static_cast<int>(count));
     else

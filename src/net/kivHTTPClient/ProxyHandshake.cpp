@@ -134,7 +134,8 @@ void ProxyHandshake::ReadMore() {
         }
         if (result != 0) {
           if (proxy_.type == KIV_HTTP_PROXY_HTTP && result != KIV_HTTP_ERROR_CODE_CONNECT_PROXY_FAIL_RECV)
-            KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_result, failed, status=%d.", static_cast<int>(result));
+            KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_result, failed, status=%d.",
+                         stream_ && stream_->last_error ? stream_->last_error : static_cast<int>(result));
           Finish(proxy_.type == KIV_HTTP_PROXY_HTTP ? uint32_t{KIV_HTTP_ERROR_CODE_CONNECT_PROXY_FAIL_RECV} : result);
           return;
         }
