@@ -28,8 +28,9 @@ namespace Kiv::Testing {
 /// A package with a view of each controller, a template, textures, texts and images.
 extern const Files kHostilePackage;
 
-/// The length of the one long text among the values. Windows' own rich edit, under Wine, lays a line out in time that
-/// grows with the square of its length, so the text boxes there get a shorter one.
+/// The length of the one long text among the values. Under Wine the system's rich edit wraps a word too long for its
+/// line in time that grows with the square of the word's length (a plain rich-edit window does the same), and a text
+/// box that has no width yet wraps after every letter, so the text boxes there get a shorter text.
 extern const size_t kLongTextLength;
 
 /// What one call did.
