@@ -87,4 +87,15 @@ Reply HttpServer::Answer(const ReceivedRequest& request) {
   return handler ? handler(request) : Respond(404);
 }
 
+void Gate::Open() {
+  if (!opened_.exchange(true)) promise_.set_value();
+}
+
+HttpServer::Handler Gate::Then(Reply reply) const {
+  return [future = future_, reply = std::move(reply)](const ReceivedRequest&) {
+    future.wait();
+    return reply;
+  };
+}
+
 }  // namespace Kiv::Testing

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -84,6 +85,24 @@ class HttpServer {
   std::vector<ReceivedRequest> requests_;
   /// Last, so that its threads have ended before the rest goes.
   TcpServer server_;
+};
+
+/// Holds answers back until it is opened. Its end opens it too, so that no connection waits for ever.
+class Gate {
+ public:
+  Gate() = default;
+  Gate(const Gate&) = delete;
+  Gate& operator=(const Gate&) = delete;
+  ~Gate() { Open(); }
+
+  void Open();
+  /// Answers with `reply` once the gate is open. The handler may outlive the gate.
+  HttpServer::Handler Then(Reply reply) const;
+
+ private:
+  std::promise<void> promise_;
+  std::shared_future<void> future_ = promise_.get_future().share();
+  std::atomic<bool> opened_ = false;
 };
 
 }  // namespace Kiv::Testing

@@ -995,37 +995,13 @@ TEST_F(HttpClientTest, ShutdownCompletesEverySession) {
   ASSERT_EQ(kivHTTPStartup(), 0u);
 }
 
-/// Holds the answers of a path back until it is opened.
-class Gate {
- public:
-  HttpServer::Handler Handler() {
-    return [this](const ReceivedRequest&) {
-      std::unique_lock lock(mutex_);
-      opened_.wait(lock, [this] { return open_; });
-      return Respond(200);
-    };
-  }
-  void Open() {
-    {
-      std::lock_guard lock(mutex_);
-      open_ = true;
-    }
-    opened_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable opened_;
-  bool open_ = false;
-};
-
 TEST_F(HttpClientTest, StartsTheNewestFirstWithinTheLimit) {
   RestartWithLimit(3);
   for (const bool at_tail : {false, true}) {
     HttpServer server;
     Gate holding, numbered;
-    server.On("/hold", holding.Handler());
-    server.On("/r", numbered.Handler());
+    server.On("/hold", holding.Then(Respond(200)));
+    server.On("/r", numbered.Then(Respond(200)));
     std::vector<std::unique_ptr<Session>> sessions;
     const auto send = [&](const std::string& path) {
       sessions.push_back(std::make_unique<Session>(KIV_HTTP_METHOD_GET, server.Url(path)));
@@ -1060,7 +1036,7 @@ TEST_F(HttpClientTest, LetsHighPriorityAndUploadsPastAFullList) {
   RestartWithLimit(3);
   HttpServer server;
   Gate gate;
-  server.On("/hold", gate.Handler());
+  server.On("/hold", gate.Then(Respond(200)));
   std::vector<std::unique_ptr<Session>> sessions;
   const auto send = [&](int32_t method, int32_t priority) {
     sessions.push_back(std::make_unique<Session>(method, server.Url("/hold")));

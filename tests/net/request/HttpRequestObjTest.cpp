@@ -1,7 +1,5 @@
 #include "net/request/HttpRequestObj.h"
 
-#include <future>
-
 #include "app/resources/ImageLoader.h"
 #include "net/request/Fixture.h"
 #include "script/LuaBinder.h"
@@ -12,32 +10,13 @@
 namespace Kiv {
 namespace {
 
+using Testing::Gate;
 using Testing::Respond;
 using Testing::RunFor;
 using Testing::RunUntil;
 using Testing::TakeNotes;
 using Testing::TestApp;
 using namespace std::chrono_literals;
-
-/// Holds the server's answers back until it is opened.
-class Gate {
- public:
-  ~Gate() { Open(); }
-  void Open() {
-    if (!opened_.exchange(true)) promise_.set_value();
-  }
-  Testing::HttpServer::Handler Then(Testing::Reply reply) {
-    return [future = future_, reply](const Testing::ReceivedRequest&) {
-      future.wait();
-      return reply;
-    };
-  }
-
- private:
-  std::promise<void> promise_;
-  std::shared_future<void> future_ = promise_.get_future().share();
-  std::atomic<bool> opened_ = false;
-};
 
 /// A package that outlives the HTTP client, so that its folders go once the client's threads have ended.
 struct PackageFirst {

@@ -1,13 +1,12 @@
 #include "net/request/HttpRequest.h"
 
-#include <future>
-
 #include "net/request/Fixture.h"
 #include "net/storage/HttpCache.h"
 
 namespace Kiv {
 namespace {
 
+using Testing::Gate;
 using Testing::ReceivedRequest;
 using Testing::Respond;
 using Testing::RunFor;
@@ -39,26 +38,6 @@ struct Request : Weakable {
   int completions = 0;
   bool calling = false;
   bool inside_call = false;
-};
-
-/// Holds the server's answers back until it is opened.
-class Gate {
- public:
-  ~Gate() { Open(); }
-  void Open() {
-    if (!opened_.exchange(true)) promise_.set_value();
-  }
-  Testing::HttpServer::Handler Then(Testing::Reply reply) {
-    return [future = future_, reply](const ReceivedRequest&) {
-      future.wait();
-      return reply;
-    };
-  }
-
- private:
-  std::promise<void> promise_;
-  std::shared_future<void> future_ = promise_.get_future().share();
-  std::atomic<bool> opened_ = false;
 };
 
 class HttpRequestTest : public Testing::RequestTest {
