@@ -1,13 +1,6 @@
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <kiv/http.h>
 #include <kiv/storage.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,8 +16,7 @@
 #include "Rows.h"
 #include "support/TcpServer.h"
 #include "support/TempDir.h"
-
-extern char** environ;
+#include "support/headless/Program.h"
 
 // The HTTP client against libcurl, both fetching from one nginx on loopback.
 //
@@ -55,22 +47,8 @@ class Server {
                           temp + ";\n  scgi_temp_path " + temp + ";\n  keepalive_timeout 60;\n  keepalive_requests " +
                           "100000;\n  server {\n    listen 127.0.0.1:" + std::to_string(port_) + ";\n    root " +
                           files_.Path("www") + ";\n  }\n}\n");
-    std::vector<std::string> arguments = {"nginx", "-e", files_.Path("nginx.log"), "-c", config};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid_, argv[0], &quiet, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&quiet);
-    for (int i = 0; i < 200 && pid_ > 0 && !Listening(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  ~Server() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    nginx_ = std::make_unique<Testing::Program>(
+        std::vector<std::string>{"nginx", "-e", files_.Path("nginx.log"), "-c", config}, port_);
   }
 
   std::string Url(const char* path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
@@ -78,20 +56,9 @@ class Server {
   const std::string& Folder() const { return files_.Path(); }
 
  private:
-  bool Listening() const {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port_);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(socket);
-    return connected;
-  }
-
   Testing::TempDir files_;
   uint16_t port_ = Testing::UnusedPort();
-  pid_t pid_ = -1;
+  std::unique_ptr<Testing::Program> nginx_;
 };
 
 Server& Peer() {
