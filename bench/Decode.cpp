@@ -105,12 +105,42 @@ const std::string& Jpeg() {
   return file;
 }
 
+bool DecodeOurs(const std::string& file, std::vector<uint8_t>& pixels) {
+  ViewFile stream(file);
+  std::optional<Graphic::ImageDecoderHandle> handle = Graphic::ImageDecoderHandle::Open(stream);
+  return handle && handle->DecodeFrame({pixels, static_cast<size_t>(kSize.width) * 4, {}});
+}
+
+bool DecodeBarePng(const std::string& file, std::vector<uint8_t>& pixels) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return false;
+  image.format = PNG_FORMAT_BGRA;
+  return png_image_finish_read(&image, nullptr, pixels.data(), kSize.width * 4, nullptr);
+}
+
+bool DecodeBareJpeg(const std::string& file, std::vector<uint8_t>& pixels) {
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(file.data()), file.size());
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_EXT_BGRA;
+  jpeg_start_decompress(&info);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = pixels.data() + info.output_scanline * kSize.width * 4;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
 void Ours(benchmark::State& state, const std::string& (*file)()) {
   std::vector<uint8_t> pixels(kSize.width * kSize.height * 4);
   for (auto _ : state) {
-    ViewFile stream(file());
-    std::optional<Graphic::ImageDecoderHandle> handle = Graphic::ImageDecoderHandle::Open(stream);
-    if (!handle || !handle->DecodeFrame({pixels, static_cast<size_t>(kSize.width) * 4, {}})) {
+    if (!DecodeOurs(file(), pixels)) {
       state.SkipWithError("not decoded");
       break;
     }
@@ -121,11 +151,7 @@ void Ours(benchmark::State& state, const std::string& (*file)()) {
 void BasePng(benchmark::State& state) {
   std::vector<uint8_t> pixels(kSize.width * kSize.height * 4);
   for (auto _ : state) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, Png().data(), Png().size())) state.SkipWithError("no PNG");
-    image.format = PNG_FORMAT_BGRA;
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), kSize.width * 4, nullptr)) state.SkipWithError("bad");
+    if (!DecodeBarePng(Png(), pixels)) state.SkipWithError("no PNG");
     benchmark::DoNotOptimize(pixels.data());
   }
 }
@@ -133,20 +159,7 @@ void BasePng(benchmark::State& state) {
 void BaseJpeg(benchmark::State& state) {
   std::vector<uint8_t> pixels(kSize.width * kSize.height * 4);
   for (auto _ : state) {
-    jpeg_decompress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(Jpeg().data()), Jpeg().size());
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_EXT_BGRA;
-    jpeg_start_decompress(&info);
-    while (info.output_scanline < info.output_height) {
-      JSAMPROW row = pixels.data() + info.output_scanline * kSize.width * 4;
-      jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
+    DecodeBareJpeg(Jpeg(), pixels);
     benchmark::DoNotOptimize(pixels.data());
   }
 }
@@ -155,13 +168,7 @@ void BaseJpeg(benchmark::State& state) {
 void OursBoth(benchmark::State& state) {
   std::vector<uint8_t> pixels(kSize.width * kSize.height * 4);
   for (auto _ : state) {
-    for (const std::string* file : {&Png(), &Jpeg()}) {
-      ViewFile stream(*file);
-      std::optional<Graphic::ImageDecoderHandle> handle = Graphic::ImageDecoderHandle::Open(stream);
-      if (!handle || !handle->DecodeFrame({pixels, static_cast<size_t>(kSize.width) * 4, {}})) {
-        state.SkipWithError("not decoded");
-      }
-    }
+    if (!DecodeOurs(Png(), pixels) || !DecodeOurs(Jpeg(), pixels)) state.SkipWithError("not decoded");
     benchmark::DoNotOptimize(pixels.data());
   }
 }
@@ -169,26 +176,8 @@ void OursBoth(benchmark::State& state) {
 void BaseBoth(benchmark::State& state) {
   std::vector<uint8_t> pixels(kSize.width * kSize.height * 4);
   for (auto _ : state) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    png_image_begin_read_from_memory(&image, Png().data(), Png().size());
-    image.format = PNG_FORMAT_BGRA;
-    png_image_finish_read(&image, nullptr, pixels.data(), kSize.width * 4, nullptr);
-
-    jpeg_decompress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(Jpeg().data()), Jpeg().size());
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_EXT_BGRA;
-    jpeg_start_decompress(&info);
-    while (info.output_scanline < info.output_height) {
-      JSAMPROW row = pixels.data() + info.output_scanline * kSize.width * 4;
-      jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
+    DecodeBarePng(Png(), pixels);
+    DecodeBareJpeg(Jpeg(), pixels);
     benchmark::DoNotOptimize(pixels.data());
   }
 }
