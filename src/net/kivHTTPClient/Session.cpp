@@ -48,12 +48,14 @@ uv_file OpenFile(const std::string& path, int flags) {
   return result;
 }
 
-void CloseFile(uv_file& file) {
-  if (file < 0) return;
+/// The system's answer to closing, 0 or a libuv error; the handle is gone either way.
+int CloseFile(uv_file& file) {
+  if (file < 0) return 0;
   uv_fs_t request;
-  uv_fs_close(nullptr, &request, file, nullptr);
+  const int result = uv_fs_close(nullptr, &request, file, nullptr);
   uv_fs_req_cleanup(&request);
   file = -1;
+  return result;
 }
 
 std::string Decimal(uint64_t value) { return std::to_string(value); }
@@ -218,7 +220,11 @@ int OnHeaderValue(http_parser* parser, const char* at, size_t length) {
 int OnHeadersComplete(http_parser* parser) {
   KivHttpSession* session = SessionOf(parser);
   Response& r = *session->response;
-  if (r.header_state == 2) session->StoreHeader();
+  if (r.header_state == 2)
+    session->StoreHeader();
+  else
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "on_headers_complete, invalid state, name=%s, value=%s, state=%d",
+                 r.header_name.c_str(), r.header_value.c_str(), r.header_state);
   r.header_state = 0;
   r.status = parser->status_code;
   if (r.status >= 100 && r.status < 200 && r.status != 101) {
@@ -1079,6 +1085,10 @@ uint32_t KivHttpSession::WriteBody(bool flush) {
       return error;
     }
   }
+  if (r.pending.length == 0) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_work_write_body, no data to write, return, sid=%d", static_cast<int>(id));
+    return 0;
+  }
   const bool wanted = IsWanted(r.status, request.body_for_any_status);
   const uint64_t fresh = r.decoded_bytes - r.handed_bytes;
   if (fresh > 0) {
@@ -1091,11 +1101,20 @@ uint32_t KivHttpSession::WriteBody(bool flush) {
       KIV_HTTP_LOG(KIV_HTTP_LOG_INFO,
                    "_work_write_body, download_start_callback, id=%u, range-start=%s, range-end=%s, "
                    "content-length=%s",
-                   id, std::to_string(asked_start).c_str(), std::to_string(asked_end).c_str(),
-                   Decimal(r.content_length).c_str());
+                   id, Decimal(static_cast<uint64_t>(asked_start)).c_str(),
+                   Decimal(static_cast<uint64_t>(asked_end)).c_str(), Decimal(r.content_length).c_str());
       if (on_download_start)
         on_download_start(this, user, current_url.c_str(), static_cast<uint64_t>(asked_start),
                           static_cast<uint64_t>(asked_end), r.content_length);
+    }
+    // What was decoded is either still pending or already in the file, and nothing is handed on twice.
+    const uint64_t pending = static_cast<uint64_t>(r.pending.length);
+    if (r.decoded_bytes < r.handed_bytes || r.decoded_bytes < r.file_bytes ||
+        (r.file_bytes > 0 && (r.decoded_bytes != pending + r.file_bytes || r.file_bytes > r.handed_bytes))) {
+      KIV_HTTP_ASSERT(false);
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_work_write_body, invalid offset, buffer=%s, file=%s, total=%s, id=%u.",
+                   Decimal(pending).c_str(), Decimal(r.file_bytes).c_str(), Decimal(r.decoded_bytes).c_str(), id);
+      return KIV_HTTP_ERROR_CODE_FAIL_OTHER;
     }
     const char* chunk = r.pending.data + r.pending.length - fresh;
     if (request.md5) md5_update(&r.md5, chunk, fresh);
@@ -1130,7 +1149,13 @@ uint32_t KivHttpSession::WriteBody(bool flush) {
     r.file_bytes += static_cast<uint64_t>(written);
     http_buf_resize(&r.pending, 0);
   }
-  if (flush && r.file >= 0) CloseFile(r.file);
+  if (flush && r.file >= 0) {
+    if (const int closed = CloseFile(r.file); closed < 0) {
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_write_body_result, uv_fs_close failed, id=%u, err=%d, %s.", id, closed,
+                   uv_strerror(closed));
+      return KIV_HTTP_ERROR_CODE_FAIL_OTHER;
+    }
+  }
   return 0;
 }
 

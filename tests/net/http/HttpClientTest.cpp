@@ -273,6 +273,46 @@ TEST_F(HttpClientTest, ChecksTheLengthOfWholeAnswers) {
   EXPECT_EQ(session.Run(), KIV_HTTP_ERROR_CODE_RECV_TIMEOUT);
 }
 
+TEST_F(HttpClientTest, NamesTheStepsOfReadingAnAnswerInTheLog) {
+  const struct {
+    const char* name;
+    Reply reply;
+    std::function<void(KivHttpSession*)> options;
+    std::string line;
+  } cases[] = {
+      {"nothing to write", Raw("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"), nullptr,
+       "_work_write_body, no data to write, return, sid=@"},
+      {"first bytes", Respond(200, "hello"), nullptr,
+       "_work_write_body, download_start_callback, id=@, range-start=0, range-end=0, content-length=5"},
+      // The asked range is unsigned, so an open end is the largest number.
+      {"first bytes of an open range", Respond(206, "abcde", "Content-Range: bytes 100-104/105\r\n"),
+       [](KivHttpSession* s) { kivHTTPSetOption(s, KIV_HTTP_OPTION_RANGE, int64_t{100}, int64_t{-1}); },
+       "_work_write_body, download_start_callback, id=@, range-start=100, range-end=18446744073709551615, "
+       "content-length=5"},
+      {"no header at all", Raw("HTTP/1.1 200 OK\r\n\r\nabc", Reply::Then::kClose), nullptr,
+       "on_headers_complete, invalid state, name=, value=, state=0"},
+  };
+  for (const auto& c : cases) {
+    {
+      std::lock_guard lock(log_mutex);
+      log_lines.clear();
+    }
+    HttpServer server;
+    server.On("/r", c.reply);
+    Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
+    if (c.options) c.options(session);
+    EXPECT_EQ(session.Run(), 0u) << c.name;
+    std::string id;
+    for (const std::string& line : Log()) {
+      if (const size_t at = line.find("kivHTTPSendRequest, id="); at != std::string::npos)
+        id = line.substr(at + 23, line.find(',', at + 23) - at - 23);
+    }
+    std::string expected = c.line;
+    if (const size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, id);
+    EXPECT_THAT(Log(), Contains("kivhttp: " + expected)) << c.name;
+  }
+}
+
 TEST_F(HttpClientTest, AnswersQueries) {
   HttpServer server;
   server.On("/r", Respond(200, "body",
