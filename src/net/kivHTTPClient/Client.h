@@ -199,7 +199,7 @@ class Connector {
     std::string address;
     bool pending = false;
   };
-  void OnResolved(int status, addrinfo* result);
+  void OnResolved(int status, const std::vector<const sockaddr*>& addresses);
   /// Starts one family's connect; false when no handle could be made for it.
   bool Connect(const sockaddr* address, int family);
   static void OnConnect(uv_connect_t* request, int status);

@@ -1,8 +1,11 @@
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "foundation/Strings.h"
 #include "net/kivHTTPClient/Client.h"
 #include "net/kivHTTPClient/ProxyHandshake.h"
+#include "net/kivHTTPClient/TestHooks.h"
 
 namespace Kiv::Http {
 namespace {
@@ -25,7 +28,33 @@ std::string AddressText(const sockaddr* address) {
   return text;
 }
 
+std::mutex test_hosts_mutex;
+std::map<std::string, std::vector<std::string>> test_hosts;
+
+/// The addresses a test has given `host`, as the resolver would answer them; none when the system answers.
+std::optional<std::vector<sockaddr_storage>> TestAddresses(const std::string& host, uint16_t port) {
+  std::lock_guard lock(test_hosts_mutex);
+  const auto found = test_hosts.find(host);
+  if (found == test_hosts.end()) return std::nullopt;
+  std::vector<sockaddr_storage> addresses;
+  for (const std::string& text : found->second) {
+    sockaddr_storage address{};
+    if (uv_ip4_addr(text.c_str(), port, reinterpret_cast<sockaddr_in*>(&address)) == 0 ||
+        uv_ip6_addr(text.c_str(), port, reinterpret_cast<sockaddr_in6*>(&address)) == 0)
+      addresses.push_back(address);
+  }
+  return addresses;
+}
+
 }  // namespace
+
+void TestHooks::ResolveTo(const std::string& host, std::vector<std::string> addresses) {
+  std::lock_guard lock(test_hosts_mutex);
+  if (addresses.empty())
+    test_hosts.erase(host);
+  else
+    test_hosts[host] = std::move(addresses);
+}
 
 // --- Timers and sockets ----------------------------------------------------------------------------------------------
 
@@ -315,16 +344,33 @@ uint32_t Connector::Start() {
     Connector* owner = resolution->owner;
     if (owner) {
       owner->resolution_ = nullptr;
-      owner->OnResolved(status, result);
+      std::vector<const sockaddr*> addresses;
+      for (const addrinfo* entry = status == 0 ? result : nullptr; entry; entry = entry->ai_next)
+        addresses.push_back(entry->ai_addr);
+      owner->OnResolved(status, addresses);
     } else {
       KIV_HTTP_LOG(KIV_HTTP_LOG_INFO,
                    "_on_dns_result, callback is NULL means timeout, free the ctx, host=%s, status=%d",
                    resolution->host.c_str(), status);
-      uv_freeaddrinfo(result);
     }
+    uv_freeaddrinfo(result);
   };
   resolution->request.data = resolution;
-  if (uv_getaddrinfo(loop, &resolution->request, resolved, host_.c_str(), nullptr, &hints) != 0) {
+  bool asked = false;
+  if (auto given = TestAddresses(host_, port_)) {
+    asked = async_run([resolution, given = std::move(*given)] {
+      std::unique_ptr<Resolution> owned(resolution);
+      if (Connector* owner = resolution->owner) {
+        owner->resolution_ = nullptr;
+        std::vector<const sockaddr*> addresses;
+        for (const sockaddr_storage& address : given) addresses.push_back(reinterpret_cast<const sockaddr*>(&address));
+        owner->OnResolved(0, addresses);
+      }
+    });
+  } else {
+    asked = uv_getaddrinfo(loop, &resolution->request, resolved, host_.c_str(), nullptr, &hints) == 0;
+  }
+  if (!asked) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_start_dns, uv_getaddrinfo failed, host=%s.", host_.c_str());
     delete resolution;
     return KIV_HTTP_ERROR_CODE_FAIL_START_DNS;
@@ -340,19 +386,18 @@ uint32_t Connector::Start() {
   return 0;
 }
 
-void Connector::OnResolved(int status, addrinfo* result) {
+void Connector::OnResolved(int status, const std::vector<const sockaddr*>& addresses) {
   timer_.Stop();
   const sockaddr* v4 = nullptr;
   const sockaddr* v6 = nullptr;
-  for (const addrinfo* entry = status == 0 ? result : nullptr; entry; entry = entry->ai_next) {
-    if (entry->ai_family == AF_INET && !v4) v4 = entry->ai_addr;
-    if (entry->ai_family == AF_INET6 && !v6) v6 = entry->ai_addr;
+  for (const sockaddr* address : addresses) {
+    if (address->sa_family == AF_INET && !v4) v4 = address;
+    if (address->sa_family == AF_INET6 && !v6) v6 = address;
   }
   const uint64_t used = Now() - started_;
   if (!v4 && !v6) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_dns_result, fail, status=%d, host=%s, time=%u ms", status, host_.c_str(),
                  static_cast<unsigned>(used));
-    uv_freeaddrinfo(result);
     Finish(KIV_HTTP_ERROR_CODE_CONNECT_PROXY_HOST_NOT_FOUND, nullptr);
     return;
   }
@@ -366,7 +411,6 @@ void Connector::OnResolved(int status, addrinfo* result) {
     reinterpret_cast<sockaddr_in*>(&copy)->sin_port = htons(port_);
     any_handle |= Connect(reinterpret_cast<const sockaddr*>(&copy), address->sa_family);
   }
-  uv_freeaddrinfo(result);
   if (!any_handle) {
     Finish(KIV_HTTP_ERROR_CODE_FAIL_CREATE_SOCKET, nullptr);
     return;

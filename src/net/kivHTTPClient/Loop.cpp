@@ -1,10 +1,12 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
 #include "net/kivHTTPClient/Client.h"
+#include "net/kivHTTPClient/TestHooks.h"
 
 namespace Kiv::Http {
 
@@ -43,6 +45,8 @@ Context* context = nullptr;
 
 // Held while the loop thread runs the last entries of its queue, after which no loop touches a session.
 std::mutex final_drain_mutex;
+
+std::atomic<bool> fail_next_start = false;
 
 std::mutex registry_mutex;
 std::unordered_map<uint32_t, KivHttpSession*> registry;
@@ -149,6 +153,8 @@ bool run_event_loop() {
     context = ctx.get();
   }
   try {
+    if (fail_next_start.exchange(false))
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     ctx->thread = std::thread(LoopThread, ctx.get());
   } catch (...) {
     {
@@ -262,5 +268,7 @@ KivHttpSession* FindSession(uint32_t id) {
   const auto found = registry.find(id);
   return found == registry.end() ? nullptr : found->second;
 }
+
+void TestHooks::FailNextLoopStart() { fail_next_start = true; }
 
 }  // namespace Kiv::Http

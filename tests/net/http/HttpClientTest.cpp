@@ -5,6 +5,7 @@
 #include <random>
 
 #include "net/http/ClientFixture.h"
+#include "net/kivHTTPClient/TestHooks.h"
 
 namespace Kiv::Testing {
 namespace {
@@ -1244,6 +1245,30 @@ TEST_F(HttpClientTest, CountsStartUpsWithoutGoingBelowZero) {
   ASSERT_EQ(kivHTTPStartup(), 0u);
   EXPECT_EQ(kivHTTPShutdown(), 0u);
   EXPECT_EQ(kivHTTPSetUseThirdLSP(false), 0u);
+}
+
+TEST_F(HttpClientTest, DoesNotTakeAFailedStartUpForARunningClient) {
+  EXPECT_EQ(kivHTTPShutdown(), 0u);
+  Http::TestHooks::FailNextLoopStart();
+  EXPECT_EQ(kivHTTPStartup(), KIV_HTTP_ERROR_CODE_FAIL_RUN_EVENT_LOOP);
+  EXPECT_EQ(kivHTTPSetUseThirdLSP(false), KIV_HTTP_ERROR_CODE_NOT_INITIALIZED);
+  Session refused(KIV_HTTP_METHOD_GET, "http://127.0.0.1:1/");
+  EXPECT_EQ(kivHTTPSendRequest(refused), KIV_HTTP_ERROR_CODE_FAIL_START_ASYNC);
+  EXPECT_THAT(Log(), Contains("kivhttp: run_event_loop, _run_loop failed."));
+  // The count stays raised, but the next start-up starts the thread rather than only counting.
+  ASSERT_EQ(kivHTTPStartup(), 0u);
+  EXPECT_EQ(kivHTTPSetUseThirdLSP(false), 0u);
+  HttpServer server;
+  server.On("/r", Respond(200, "running"));
+  Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
+  ASSERT_EQ(session.Run(), 0u);
+  EXPECT_EQ(session.Body(), "running");
+  // Two shutdowns match the two start-ups; the first leaves the client running.
+  EXPECT_EQ(kivHTTPShutdown(), 0u);
+  EXPECT_EQ(kivHTTPSetUseThirdLSP(false), 0u);
+  EXPECT_EQ(kivHTTPShutdown(), 0u);
+  EXPECT_EQ(kivHTTPSetUseThirdLSP(false), KIV_HTTP_ERROR_CODE_NOT_INITIALIZED);
+  ASSERT_EQ(kivHTTPStartup(), 0u);
 }
 
 TEST_F(HttpClientTest, CompletesASessionWithoutACompletionCallback) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "net/http/ClientFixture.h"
+#include "net/kivHTTPClient/TestHooks.h"
 
 namespace Kiv::Testing {
 namespace {
@@ -55,6 +56,44 @@ TEST_F(HttpClientTest, EndsAHangingConnectWithItsTimeOut) {
   EXPECT_THAT(lines, Contains(HasSubstr(", timeout=1000 ms, host=localhost, ipv4=1, ipv6=")));
   EXPECT_THAT(lines, Contains(HasSubstr("_on_connect_timeout, ctx=")));
   EXPECT_THAT(lines, Not(Contains(HasSubstr("ipv4 connect fail"))));
+}
+
+// A name that has an address of each family, for as long as it lives.
+class DualStackName {
+ public:
+  explicit DualStackName(std::string name) : name_(std::move(name)) {
+    Http::TestHooks::ResolveTo(name_, {"127.0.0.1", "::1"});
+  }
+  ~DualStackName() { Http::TestHooks::ResolveTo(name_, {}); }
+  std::string Url(uint16_t port, const char* path = "/") const {
+    return "http://" + name_ + ":" + std::to_string(port) + path;
+  }
+
+ private:
+  std::string name_;
+};
+
+// Nothing listens on the IPv6 loopback, so that family fails at once; the IPv4 connect hangs. The time-out still runs
+// for the family that is left, so the session ends by it and not by the first failure.
+TEST_F(HttpClientTest, GivesTheOtherFamilyTheWholeTimeOut) {
+  const DualStackName name("dual.test");
+  FullListener listener;
+  Session session(KIV_HTTP_METHOD_GET, name.Url(listener.Port()));
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_CONNECT_TIMEOUT, 300);
+  EXPECT_EQ(session.Run(), KIV_HTTP_ERROR_CODE_FAIL_CONNECT);
+  const auto lines = Log();
+  EXPECT_THAT(lines, Contains(HasSubstr(", timeout=1000 ms, host=dual.test, ipv4=1, ipv6=1, use-time=")));
+  EXPECT_THAT(lines, Contains(HasSubstr("_on_connect_result, ipv6 connect fail, host=dual.test, status=")));
+  EXPECT_THAT(lines, Contains(HasSubstr("_on_connect_timeout, ctx=")));
+  EXPECT_THAT(lines, Not(Contains(HasSubstr("_on_connect_result, failed, ctx="))));
+
+  // The family that answers is used, whichever reports first.
+  HttpServer server;
+  server.On("/r", Respond(200, "over IPv4"));
+  Session answered(KIV_HTTP_METHOD_GET, name.Url(server.Port(), "/r"));
+  kivHTTPSetOption(answered, KIV_HTTP_OPTION_CONNECT_TIMEOUT, 300);
+  ASSERT_EQ(answered.Run(), 0u);
+  EXPECT_EQ(answered.Body(), "over IPv4");
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Ways for the client's own tests to bring about what a machine will not do on demand. Nothing else calls them, and
+// nothing is exported.
+namespace Kiv::Http::TestHooks {
+
+/// Makes the next start of the loop thread fail, as on a system that has no thread to spare.
+void FailNextLoopStart();
+
+/// Makes `host` resolve to these numeric addresses, answered at the next loop turn, in place of asking the system;
+/// an empty list lets the system answer again. Any thread.
+void ResolveTo(const std::string& host, std::vector<std::string> addresses);
+
+}  // namespace Kiv::Http::TestHooks
