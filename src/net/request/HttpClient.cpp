@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -412,10 +415,32 @@ bool HttpClient::GetHeader(const char* name, std::string& value, bool trim) cons
   return true;
 }
 
+namespace {
+
+// Numbers are read as the product's 32-bit C library reads them, on every platform: a number beyond the range gives
+// its nearest end instead of wrapping.
+uint32_t ReadUnsigned32(const char* text) {
+  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+  const bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  if (!std::isdigit(static_cast<unsigned char>(*text))) return 0;
+  errno = 0;
+  const unsigned long long magnitude = std::strtoull(text, nullptr, 10);
+  if (errno == ERANGE || magnitude > UINT32_MAX) return UINT32_MAX;
+  const auto value = uint32_t(magnitude);
+  return negative ? uint32_t(0u - value) : value;
+}
+
+int32_t ReadSigned32(const char* text) {
+  return int32_t(std::clamp<long long>(std::strtoll(text, nullptr, 10), INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 bool HttpClient::GetHeaderInt(const char* name, uint32_t& value) const {
   std::string text;
   if (!GetHeader(name, text, true)) return false;
-  value = uint32_t(std::strtoul(text.c_str(), nullptr, 10));
+  value = ReadUnsigned32(text.c_str());
   return true;
 }
 
@@ -455,7 +480,7 @@ int64_t HttpClient::ParseMaxAge() const {
   std::ranges::transform(text, text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   const size_t found = text.find("max-age=");
   if (found == std::string::npos) return 0;
-  return int32_t(std::strtol(text.c_str() + found + 8, nullptr, 10));
+  return ReadSigned32(text.c_str() + found + 8);
 }
 
 int64_t HttpClient::GetLastModified() const {
@@ -511,7 +536,13 @@ bool HttpClientStartup() {
   if (user_count.fetch_add(1) != 0) return true;
   shutting_down = false;
   ThreadSyncHelper::Init();
-  if (kivHTTPStartup() != KIV_HTTP_ERROR_CODE_OK) return false;
+  if (kivHTTPStartup() != KIV_HTTP_ERROR_CODE_OK) {
+    // The interface keeps its count raised after a failed start. Both counts go back, so that the next user starts
+    // the client again instead of taking it for running.
+    kivHTTPShutdown();
+    user_count.fetch_sub(1);
+    return false;
+  }
   kivHTTPSetLogCallback([](int32_t, const char*, const char*) {});
   return true;
 }

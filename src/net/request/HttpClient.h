@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <semaphore>
 #include <string>
 #include <tuple>
@@ -79,6 +80,7 @@ class CKivHttpClientSink final : public IKivHttpClientSink {
 
   /// Called by the owner on the UI thread; whatever is still under way is dropped from then on.
   void Unbind() {
+    std::lock_guard lock(mutex_);
     members_ = {};
     owner_ = nullptr;
   }
@@ -88,33 +90,43 @@ class CKivHttpClientSink final : public IKivHttpClientSink {
     if (count_.fetch_sub(1) == 1) delete this;
   }
 
-  void OnComplete(HttpClient* client, uint32_t result) override { Forward(members_.on_complete, client, result); }
-  void OnConnecting(HttpClient* client, const char* url) override { Forward(members_.on_connecting, client, url); }
-  void OnConnected(HttpClient* client, const char* peer) override { Forward(members_.on_connected, client, peer); }
+  void OnComplete(HttpClient* client, uint32_t result) override { Forward(&Members::on_complete, client, result); }
+  void OnConnecting(HttpClient* client, const char* url) override { Forward(&Members::on_connecting, client, url); }
+  void OnConnected(HttpClient* client, const char* peer) override { Forward(&Members::on_connected, client, peer); }
   void OnDownloadStart(HttpClient* client, const char* url, uint64_t start, uint64_t end, uint64_t length) override {
-    Forward(members_.on_download_start, client, url, start, end, length);
+    Forward(&Members::on_download_start, client, url, start, end, length);
   }
   void OnRedirect(HttpClient* client, const char* location, const char* url) override {
-    Forward(members_.on_redirect, client, location, url);
+    Forward(&Members::on_redirect, client, location, url);
   }
   void OnData(HttpClient* client, uint64_t offset, const char* data, int32_t length) override {
-    Forward(members_.on_data, client, offset, data, length);
+    Forward(&Members::on_data, client, offset, data, length);
   }
   void OnDataDirect(HttpClient* client, uint64_t offset, const char* data, int32_t length) override {
-    Forward(members_.on_data_direct, client, offset, data, length);
+    Forward(&Members::on_data_direct, client, offset, data, length);
   }
   void OnProgress(HttpClient* client, uint64_t received, uint64_t total) override {
-    Forward(members_.on_progress, client, received, total);
+    Forward(&Members::on_progress, client, received, total);
   }
 
  private:
+  // The pointers are read under the lock that Unbind takes, and the call is made outside it, since the owner may
+  // unbind from inside its own member.
   template <class Member, class... Args>
-  void Forward(Member member, Args... args) {
-    if (T* owner = owner_.load(); owner && member) (owner->*member)(args...);
+  void Forward(Member Members::*slot, Args... args) {
+    T* owner;
+    Member member;
+    {
+      std::lock_guard lock(mutex_);
+      owner = owner_;
+      member = members_.*slot;
+    }
+    if (owner && member) (owner->*member)(args...);
   }
 
   std::atomic<int32_t> count_ = 1;
-  std::atomic<T*> owner_;
+  std::mutex mutex_;
+  T* owner_;
   Members members_;
 };
 

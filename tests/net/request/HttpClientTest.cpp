@@ -3,6 +3,7 @@
 #include <future>
 #include <thread>
 
+#include "net/kivHTTPClient/TestHooks.h"
 #include "net/request/Fixture.h"
 #include "platform/File.h"
 
@@ -143,6 +144,23 @@ TEST_F(HttpClientTest, TheResponseIsReadableOnceCompleted) {
   ASSERT_TRUE(Completed(2));
   EXPECT_EQ(client_.ParseMaxAge(), 0);
   EXPECT_EQ(client_.GetLastModified(), 0);
+}
+
+TEST_F(HttpClientTest, NumbersBeyondTheirRangeGiveItsNearestEnd) {
+  server_.On("/a", Respond(200, "", "Cache-Control: max-age=99999999999\r\nX-Big: 99999999999\r\nX-Minus: -5\r\n"));
+  server_.On("/b", Respond(200, "", "Cache-Control: max-age=-99999999999\r\n"));
+  ASSERT_EQ(Get("/a"), 0u);
+  ASSERT_TRUE(Completed());
+  EXPECT_EQ(client_.ParseMaxAge(), INT32_MAX);
+  uint32_t number = 0;
+  EXPECT_TRUE(client_.GetHeaderInt("X-Big", number));
+  EXPECT_EQ(number, UINT32_MAX);
+  // A minus sign counts back from the top, as the C library's unsigned conversion does.
+  EXPECT_TRUE(client_.GetHeaderInt("X-Minus", number));
+  EXPECT_EQ(number, UINT32_MAX - 4);
+  ASSERT_EQ(Get("/b"), 0u);
+  ASSERT_TRUE(Completed(2));
+  EXPECT_EQ(client_.ParseMaxAge(), INT32_MIN);
 }
 
 TEST_F(HttpClientTest, ASecondRequestEndsTheFirstWhichIsNeverReported) {
@@ -367,6 +385,41 @@ TEST(HttpClientShutdownTest, ShuttingDownDoesNotWaitForANotificationThatWaitsFor
   Testing::RunPending();
   EXPECT_EQ(waiter.shown, 0);
   sink->Unbind();
+}
+
+TEST(HttpClientShutdownTest, AFailedStartUpIsTriedAgainByTheNextUser) {
+  ThreadSyncHelper::Init();
+  Http::TestHooks::FailNextLoopStart();
+  EXPECT_FALSE(HttpClientStartup());
+  EXPECT_FALSE(HttpClientIsStarted());
+  ASSERT_TRUE(HttpClientStartup());
+  EXPECT_TRUE(HttpClientIsStarted());
+  EXPECT_EQ(kivHTTPSetUseThirdLSP(false), 0u);
+  // The failed start left no count behind in the interface either, so one shutdown stops the client.
+  EXPECT_EQ(HttpClientShutdown(), 0u);
+  EXPECT_FALSE(HttpClientIsStarted());
+  EXPECT_EQ(kivHTTPSetUseThirdLSP(false), KIV_HTTP_ERROR_CODE_NOT_INITIALIZED);
+}
+
+TEST(HttpClientSinkTest, UnbindingWhileAWorkerForwardsLetsAtMostTheCallUnderWayThrough) {
+  struct Owner {
+    void OnData(HttpClient*, uint64_t, const char*, int32_t) { ++calls; }
+    std::atomic<int> calls = 0;
+  } owner;
+  const auto sink =
+      RefPtr<CKivHttpClientSink<Owner>>::Adopt(new CKivHttpClientSink<Owner>(&owner, {.on_data = &Owner::OnData}));
+  std::atomic<bool> forwarding = false;
+  std::thread worker([&] {
+    for (int i = 0; i < 20000; ++i) {
+      sink->OnData(nullptr, 0, "x", 1);
+      forwarding = true;
+    }
+  });
+  while (!forwarding) std::this_thread::yield();
+  sink->Unbind();
+  const int at_unbind = owner.calls;
+  worker.join();
+  EXPECT_LE(owner.calls, at_unbind + 1);
 }
 
 }  // namespace
