@@ -155,13 +155,15 @@ class Connection {
  public:
   using Result = std::function<void(uint32_t error)>;
 
-  Connection(const AnalyzedUrl& url, std::optional<ProxyInfo> proxy, int32_t connect_timeout);
+  /// `logged_url` is the URL as the log may show it.
+  Connection(const AnalyzedUrl& url, std::string logged_url, std::optional<ProxyInfo> proxy, int32_t connect_timeout);
   ~Connection();
 
   /// Resolves, connects and tunnels; `done` runs once, later, unless the connection is destroyed first.
   uint32_t Start(Result done);
 
   uint32_t id;
+  std::string logged_url;
   std::string peer_address;
   std::string scheme;
   std::string host;
@@ -592,7 +594,6 @@ class TaskManager {
   std::list<KivHttpSession*> lists_[8];
   bool started_ = false;
   bool stopping_ = false;
-  bool schedule_pending_ = false;
   uint64_t stop_began_ = 0;
   Timer timer_;
 };

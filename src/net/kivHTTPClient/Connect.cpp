@@ -513,8 +513,10 @@ void Connector::Finish(uint32_t status, Attempt* winner) {
 
 // --- Connection ------------------------------------------------------------------------------------------------------
 
-Connection::Connection(const AnalyzedUrl& url, std::optional<ProxyInfo> proxy_info, int32_t timeout)
+Connection::Connection(const AnalyzedUrl& url, std::string url_text, std::optional<ProxyInfo> proxy_info,
+                       int32_t timeout)
     : id(NextId(connection_ids)),
+      logged_url(std::move(url_text)),
       scheme(url.scheme),
       host(url.host),
       port(url.port),
@@ -547,7 +549,7 @@ uint32_t Connection::Start(Result done) {
     return 0;
   }
   if (tls) {
-    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_async_start_connect, not support https, url=%s", host.c_str());
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_async_start_connect, not support https, url=%s", logged_url.c_str());
     return KIV_HTTP_ERROR_CODE_NOT_SUPPORT_HTTPS;
   }
   connector_ = std::make_unique<Connector>(host, port, timeout,

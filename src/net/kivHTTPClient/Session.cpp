@@ -432,6 +432,7 @@ void KivHttpSession::Accept() {
   effective_priority = request.priority;
   TaskManager* manager = DefaultTaskManager();
   if (!manager) {
+    KIV_HTTP_ASSERT(false);
     KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "add_download_task, task_mgr is NULL, start session without task mgr, sid=%d.",
                  static_cast<int>(id));
     // Only a client that is going away has no manager; what it still accepted ends at once.
@@ -563,7 +564,7 @@ void KivHttpSession::Connect() {
       return;
     }
   }
-  connection = std::make_unique<Connection>(url, request.proxy, timeout);
+  connection = std::make_unique<Connection>(url, MaskedUrl(current_url), request.proxy, timeout);
   connection_reused = false;
   KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "http_connect_start, conn-id=%u, url=%s, proxy-type=%d, proxy-host=%s:%d",
                connection->id, MaskedUrl(current_url).c_str(),
@@ -1490,14 +1491,14 @@ void KivHttpSession::Complete(uint32_t code) {
   result = static_cast<int32_t>(code);
   if (ticks[kStarted]) stats.SessionEnded();
 
-  if ((code == 0 || code == 1) && connection && response) {
+  if ((code == 0 || code == 1) && response) {
     const Response& r = *response;
     if (r.keep_alive != 1)
       KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_notify_download_complete, connection is not keep-alive, sid=%d",
                    static_cast<int>(id));
     // Only a connection whose answer was read to its end can carry another.
     const bool whole = r.parse_state == 3 || (effective_method == KIV_HTTP_METHOD_HEAD && r.parse_state >= 2);
-    if ((request.keep_alive_force || r.keep_alive == 1) && whole && connection->stream &&
+    if ((request.keep_alive_force || r.keep_alive == 1) && whole && connection && connection->stream &&
         connection->stream->IsOpen()) {
       Connection& kept = *connection;
       kept.max_reuse = request.keep_alive_max >= 1 ? request.keep_alive_max

@@ -51,13 +51,7 @@ bool TaskManager::Add(KivHttpSession* session) {
   session->task_list = list;
   session->queued = true;
   session->task_manager = this;
-  if (!schedule_pending_) {
-    schedule_pending_ = true;
-    async_run([this] {
-      schedule_pending_ = false;
-      Schedule();
-    });
-  }
+  async_run([this] { Schedule(); });
   return true;
 }
 

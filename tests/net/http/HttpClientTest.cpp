@@ -933,6 +933,7 @@ TEST_F(HttpClientTest, ReportsConnectFailures) {
   EXPECT_EQ(refused.Run(), KIV_HTTP_ERROR_CODE_FAIL_CONNECT);
   Session https(KIV_HTTP_METHOD_GET, "https://127.0.0.1/");
   EXPECT_EQ(https.Run(), KIV_HTTP_ERROR_CODE_NOT_SUPPORT_HTTPS);
+  EXPECT_THAT(Log(), Contains("kivhttp: _on_async_start_connect, not support https, url=https://127.0.0.1/"));
   Session method(7, "http://127.0.0.1/");
   EXPECT_EQ(method.Run(), KIV_HTTP_ERROR_CODE_METHOD_NOT_SUPPORT);
   Session url(KIV_HTTP_METHOD_GET, "nothing");
