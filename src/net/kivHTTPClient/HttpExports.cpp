@@ -120,8 +120,9 @@ KivHttpResult SetOption(KivHttpSession* session, int32_t option, va_list* list) 
       const char* path = va_arg(*list, const char*);
       const char* file_name = va_arg(*list, const char*);
       if (!name || !*name) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
+      // Without a path the item names no content at all, which the send refuses; an empty path sends an empty file.
       r.form.push_back({.name = name,
-                        .file_path = Text(path),
+                        .file_path = path ? std::optional<std::string>(path) : std::nullopt,
                         .file_name = file_name && *file_name ? file_name : get_base_name(Text(path))});
       break;
     }

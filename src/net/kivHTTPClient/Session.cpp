@@ -792,6 +792,10 @@ bool KivHttpSession::BuildHeader(Upload& upload, std::string& header) {
           KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_work_init_upload_data, invalid form data, name is NULL.");
           return fail(KIV_HTTP_ERROR_CODE_INVALID_FORM_DATA);
         }
+        if (!item.value && !item.file_path && !item.data) {
+          KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_work_init_upload_data, invalid form data, value is NULL.");
+          return fail(KIV_HTTP_ERROR_CODE_INVALID_FORM_DATA);
+        }
         if (!IsHeaderSafe(item.name) || !IsHeaderSafe(item.file_name))
           return fail(KIV_HTTP_ERROR_CODE_INVALID_REQUEST_HEADER);
         if (item.file_path || item.data) multipart = true;
@@ -1004,30 +1008,33 @@ void KivHttpSession::StartReceive() {
 
 void KivHttpSession::ReadMore(bool again) {
   Response& r = *response;
-  if (!connection || !connection->stream) {
-    FinishResponse(KIV_HTTP_ERROR_CODE_FAIL_RECV);
-    return;
-  }
-  waiting_on_socket = true;
   const auto done = [this](uint32_t error, size_t count) {
     waiting_on_socket = false;
     OnRead(error, count);
   };
-  const uint32_t error =
-      effective_priority >= KIV_HTTP_PRIORITY_NORMAL
-          ? connection->stream->Read(r.receive_buffer.data(), r.receive_buffer.size(), TransferTimeout(request), done)
-          : connection->stream->ReadLater(30, r.receive_buffer.data(), r.receive_buffer.size(),
-                                          TransferTimeout(request), done);
-  if (error) {
-    waiting_on_socket = false;
-    if (again)
-      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_write_body_finish, _start_recv_response failed, id=%u, err=%d", id,
-                   static_cast<int>(error));
-    else
-      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "http_recv_response, _start_recv_response failed, id=%d, err=%d",
-                   static_cast<int>(id), static_cast<int>(error));
-    FinishResponse(error);
+  uint32_t error = KIV_HTTP_ERROR_CODE_FAIL_RECV;
+  if (connection && connection->stream) {
+    waiting_on_socket = true;
+    error =
+        effective_priority >= KIV_HTTP_PRIORITY_NORMAL
+            ? connection->stream->Read(r.receive_buffer.data(), r.receive_buffer.size(), TransferTimeout(request), done)
+            : connection->stream->ReadLater(30, r.receive_buffer.data(), r.receive_buffer.size(),
+                                            TransferTimeout(request), done);
   }
+  if (!error) return;
+  waiting_on_socket = false;
+  if (again) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_write_body_finish, _start_recv_response failed, id=%u, err=%d", id,
+                 static_cast<int>(error));
+    FinishResponse(error);
+    return;
+  }
+  // Receiving could not begin: nothing was read, nothing was opened, and the session ends with the code.
+  KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "http_recv_response, _start_recv_response failed, id=%d, err=%d",
+               static_cast<int>(id), static_cast<int>(error));
+  KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_http_send_request_result, _init_download_target failed, id=%u, err=%d.", id,
+               static_cast<int>(error));
+  Complete(error);
 }
 
 void KivHttpSession::OnRead(uint32_t error, size_t count) {

@@ -135,6 +135,21 @@ TEST_F(HttpClientTest, SendsMultipartFormsWithTheLengthItAnnounces) {
   EXPECT_EQ(request.Header("Content-Length"), std::to_string(request.body.size()));
 }
 
+TEST_F(HttpClientTest, RefusesAFormFileThatNamesNoPath) {
+  HttpServer server;
+  server.On("/r", Respond(200));
+  Session session(KIV_HTTP_METHOD_POST, server.Url("/r"));
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_FORM_FILE, "file", nullptr, "f.bin");
+  EXPECT_EQ(session.Run(), KIV_HTTP_ERROR_CODE_INVALID_FORM_DATA);
+  EXPECT_THAT(server.Requests(), IsEmpty());
+  EXPECT_THAT(Log(), Contains("kivhttp: _work_init_upload_data, invalid form data, value is NULL."));
+  // An empty path is a file without content.
+  Session empty(KIV_HTTP_METHOD_POST, server.Url("/r"));
+  kivHTTPSetOption(empty, KIV_HTTP_OPTION_FORM_FILE, "file", "", "f.bin");
+  ASSERT_EQ(empty.Run(), 0u);
+  EXPECT_THAT(server.Requests().at(0).body, HasSubstr("filename=\"f.bin\"\r\nContent-Type: application/octet-stream"));
+}
+
 struct Progress {
   std::vector<std::pair<uint64_t, int32_t>> calls;
   uint64_t total = 0;
