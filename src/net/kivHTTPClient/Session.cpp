@@ -306,11 +306,15 @@ uint32_t KivHttpSession::StoreHeader() {
   const std::string& value = r.header_value;
   r.headers.emplace_back(name, value);
   const auto is = [&](std::string_view known) { return EqualsIgnoringCase(name, known); };
+  // A header that may come once says so when it comes again; the later value is kept.
+  const auto once = [](const std::string& stored) { KIV_HTTP_ASSERT(stored.empty()); };
   if (is("ETag")) {
+    once(r.etag);
     r.etag = value;
   } else if (is("Server")) {
     r.server = value;
   } else if (is("Location")) {
+    once(r.location);
     r.location = is_absolute_url(value) ? value : make_absolute_url(current_url, value);
   } else if (is("Connection")) {
     std::string lower = value;
@@ -330,19 +334,19 @@ uint32_t KivHttpSession::StoreHeader() {
     r.set_cookies.append(value).push_back('\0');
     Modules().cookies.SetFromHeader(current_url, value);
   } else if (is("Content-Type")) {
+    once(r.content_type);
     r.content_type = value;
   } else if (is("Content-Range")) {
-    size_t at = value.find_first_of("0123456789");
-    if (at != std::string::npos) {
-      r.range_start = NumberAt(value, &at);
-      if ((at = value.find('-', at)) != std::string::npos) {
-        ++at;
-        r.range_end = NumberAt(value, &at);
-        if ((at = value.find('/', at)) != std::string::npos) {
-          ++at;
-          r.range_total = NumberAt(value, &at);
-        }
-      }
+    // All three numbers, or none: a value that lacks its digit, its "-" or its "/" gives nothing.
+    size_t start = value.find_first_of("0123456789");
+    size_t end = start == std::string::npos ? start : value.find('-', start);
+    size_t total = end == std::string::npos ? end : value.find('/', end);
+    if (total != std::string::npos) {
+      ++end;
+      ++total;
+      r.range_start = NumberAt(value, &start);
+      r.range_end = NumberAt(value, &end);
+      r.range_total = NumberAt(value, &total);
     }
   } else if (is("Last-Modified")) {
     parse_http_date(value, &r.last_modified);
@@ -355,6 +359,7 @@ uint32_t KivHttpSession::StoreHeader() {
     r.transfer_encoding = value;
     r.chunked = value.size() == 7;
   } else if (is("Content-Disposition")) {
+    once(r.content_disposition);
     r.content_disposition = value;
   }
   r.header_name.clear();

@@ -380,6 +380,27 @@ TEST_F(HttpClientTest, AnswersQueries) {
   EXPECT_EQ(url, server.Url("/r"));
 }
 
+TEST_F(HttpClientTest, ReadsAContentRangeWholeOrNotAtAll) {
+  const struct {
+    const char* value;
+    std::vector<uint64_t> range;
+  } cases[] = {
+      {"bytes 1-4/10", {1, 4, 10}}, {"bytes 1-4/*", {1, 4, 0}}, {"bytes 1-4", {0, 0, 0}},
+      {"bytes */10", {0, 0, 0}},    {"none", {0, 0, 0}},
+  };
+  HttpServer server;
+  for (const auto& c : cases) {
+    server.On("/r", Respond(200, "", std::string("Content-Range: ") + c.value + "\r\n"));
+    Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
+    ASSERT_EQ(session.Run(), 0u) << c.value;
+    std::vector<uint64_t> range(3, 99);
+    kivHTTPQueryInfo(session, KIV_HTTP_INFO_CONTENT_RANGE_START, &range[0]);
+    kivHTTPQueryInfo(session, KIV_HTTP_INFO_CONTENT_RANGE_END, &range[1]);
+    kivHTTPQueryInfo(session, KIV_HTTP_INFO_CONTENT_RANGE_TOTAL, &range[2]);
+    EXPECT_EQ(range, c.range) << c.value;
+  }
+}
+
 TEST_F(HttpClientTest, FollowsRedirects) {
   HttpServer server, other;
   other.On("/end", Respond(200, "there"));
