@@ -170,7 +170,8 @@ enum {
    * with a file or data it is multipart. */
   /* name, printf format or null, its arguments: adds a form field. */
   KIV_HTTP_OPTION_FORM_FIELD = 191,
-  /* name, path or null, file name or null (the path's last component): adds a file to the form. */
+  /* name, path or null, file name or null (the path's last component): adds a file to the form. An empty path sends
+   * an empty file; a null path is refused when the request is sent (KIV_HTTP_ERROR_CODE_INVALID_FORM_DATA). */
   KIV_HTTP_OPTION_FORM_FILE = 192,
   /* const void* data, int32_t length, not negative. */
   KIV_HTTP_OPTION_BODY = 193,
