@@ -1,0 +1,164 @@
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/Wide.h"
+#include "support/TempDir.h"
+#include "support/Test.h"
+
+// The example host, as built against an installed kiv, run as a host programmer would run it.
+namespace Kiv::Testing {
+namespace {
+
+using Platform::utf8_to_wide;
+using Platform::wide_to_utf8;
+
+struct Outcome {
+  DWORD status = 0;
+  std::string output;  // stdout and stderr together
+};
+
+std::wstring FullPath(const wchar_t* path) {
+  wchar_t full[MAX_PATH];
+  GetFullPathNameW(path, MAX_PATH, full, nullptr);
+  return full;
+}
+
+// Runs the host with the installed DLLs on its search path, and fails the test if it does not end within 60 s.
+Outcome RunHost(const std::wstring& arguments) {
+  static const bool path_set = [] {
+    wchar_t old_path[32768] = {};
+    GetEnvironmentVariableW(L"PATH", old_path, 32768);
+    return SetEnvironmentVariableW(L"PATH", (FullPath(L"" KIV_INSTALLED_DLLS) + L';' + old_path).c_str()) != 0;
+  }();
+  EXPECT_TRUE(path_set);
+
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE read = nullptr;
+  HANDLE write = nullptr;
+  EXPECT_TRUE(CreatePipe(&read, &write, &inherited, 0));
+  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = write;
+  startup.hStdError = write;
+  std::wstring command = L'"' + FullPath(L"" KIV_INSTALLED_HOST) + L"\" " + arguments;
+  PROCESS_INFORMATION process{};
+  const BOOL started =
+      CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  CloseHandle(write);
+  Outcome outcome;
+  if (!started) {
+    ADD_FAILURE() << "The host does not start: error " << GetLastError();
+    CloseHandle(read);
+    return outcome;
+  }
+
+  // Reads as the host writes, so that a full pipe never holds it up.
+  const ULONGLONG deadline = GetTickCount64() + 60'000;
+  bool ended = false;
+  for (;;) {
+    DWORD available = 0;
+    while (PeekNamedPipe(read, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+      char buffer[4096];
+      DWORD got = 0;
+      if (!ReadFile(read, buffer, sizeof buffer, &got, nullptr)) break;
+      outcome.output.append(buffer, got);
+    }
+    if (ended) break;
+    ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
+    if (!ended && GetTickCount64() > deadline) {
+      ADD_FAILURE() << "The host did not end. It wrote:\n" << outcome.output;
+      TerminateProcess(process.hProcess, 99);
+      ended = true;
+    }
+  }
+  GetExitCodeProcess(process.hProcess, &outcome.status);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  CloseHandle(read);
+  // The console's line ends are of no interest here.
+  std::erase(outcome.output, '\r');
+  return outcome;
+}
+
+std::wstring Quoted(const std::string& path) { return L'"' + utf8_to_wide(path) + L'"'; }
+
+// A window that closes itself on the first tick of a timer, which then raises an error.
+const Files kClosingWindow = {
+    {"app.xml", R"(<Application id="hello"><Script value="main.lua"/><Event><OnStartup value="start"/></Event>
+                   </Application>)"},
+    {"main.xml", R"(<View id="main" size="120,80"><Texture color="FF3366AA"/><Controller type="Window"/></View>)"},
+    {"main.lua", R"(function start()
+                      local window = CreateRootView("main.xml")
+                      window:ShowWindow()
+                      Console.Log("hello: the window is open")
+                      timer = Timer()
+                      timer:SetInterval(50)
+                      timer:AttachEvent("OnTimer", function() timer:Stop(); window:CloseWindow(); broken() end)
+                      timer:Start()
+                    end)"},
+};
+
+TEST(InstallTest, TheHostRunsAPackageUntilItsLastWindowClosesAndShowsItsLog) {
+  for (const bool zipped : {false, true}) {
+    const TempDir dir;
+    const std::string path = zipped ? dir.WriteZip("hello.zip", kClosingWindow) : dir.MakeFolder("hello");
+    if (!zipped) {
+      for (const auto& [name, content] : kClosingWindow) dir.Write("hello/" + name, content);
+    }
+    const Outcome outcome = RunHost(Quoted(path));
+    EXPECT_EQ(outcome.status, 0u) << outcome.output;
+    EXPECT_THAT(outcome.output, HasSubstr("hello: the window is open\n"));
+    EXPECT_THAT(outcome.output, HasSubstr("attempt to call a nil value (global 'broken')"));
+    // One line for each line of the log.
+    EXPECT_THAT(outcome.output, Not(HasSubstr("\n\n")));
+    // Storage is made beside the package.
+    EXPECT_TRUE(dir.Has(zipped ? "hello.zip.storage/.webcache" : "hello.storage/.webcache"));
+  }
+}
+
+TEST(InstallTest, TheHostEndsWhenAScriptCallsExit) {
+  Files files = kClosingWindow;
+  files["main.lua"] = R"(function start()
+                           CreateRootView("main.xml"):ShowWindow()
+                           timer = Timer()
+                           timer:SetInterval(50)
+                           timer:AttachEvent("OnTimer", function() Exit() end)
+                           timer:Start()
+                         end)";
+  const TempDir dir(files);
+  const Outcome outcome = RunHost(Quoted(dir.Path()));
+  EXPECT_EQ(outcome.status, 0u) << outcome.output;
+}
+
+TEST(InstallTest, TheHostRefusesWhatItCannotRun) {
+  const TempDir dir;
+  dir.MakeFolder("empty");
+  dir.Write("broken.zip", "not a zip archive");
+  dir.Write("nothing/app.xml", R"(<Application id="nothing"><Script value="main.lua"/></Application>)");
+  dir.Write("nothing/main.lua", "error('no window for you')");
+  const struct {
+    std::wstring arguments;
+    DWORD status;
+    std::vector<std::string> said;
+  } cases[] = {
+      {Quoted(dir.Path("missing")), 1, {"missing: there is no such folder or file"}},
+      {Quoted(dir.Path("empty")), 1, {"not a kiv package, or its app.xml cannot be read"}},
+      {Quoted(dir.Path("broken.zip")), 1, {"not a kiv package, or its app.xml cannot be read"}},
+      {Quoted(dir.Path("nothing")), 1, {"no window for you", "nothing: the package opened no window"}},
+      {L"", 2, {"Usage: kiv_host <package folder or zip>"}},
+      {Quoted(dir.Path("empty")) + L' ' + Quoted(dir.Path("empty")), 2, {"Usage:"}},
+  };
+  for (const auto& [arguments, status, said] : cases) {
+    const Outcome outcome = RunHost(arguments);
+    EXPECT_EQ(outcome.status, status) << wide_to_utf8(arguments) << ":\n" << outcome.output;
+    for (const std::string& text : said) EXPECT_THAT(outcome.output, HasSubstr(text)) << wide_to_utf8(arguments);
+  }
+}
+
+}  // namespace
+}  // namespace Kiv::Testing
