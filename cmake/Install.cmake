@@ -3,7 +3,7 @@
 #   bin/                   kiv.dll, the DLLs that it needs, and the example host
 #   include/               kiv/*.h, and Lua's headers for hosts and modules that use the same Lua
 #   lib/                   the import libraries of kiv.dll and lua53.dll, and cmake/kiv/, the package for find_package
-#   share/kiv/examples/    the example host's source, which builds against this prefix
+#   share/kiv/examples/    the sources of the example host and of the embedding example, which build against it
 #   share/licenses/        the licences of the libraries in those DLLs
 
 include(CMakePackageConfigHelpers)
@@ -19,6 +19,7 @@ install(FILES ${Lua_LIBRARY} DESTINATION lib)
 
 install(TARGETS kiv_host RUNTIME DESTINATION bin)
 install(FILES examples/host/host.c examples/host/CMakeLists.txt DESTINATION share/kiv/examples/host)
+install(DIRECTORY examples/embed/ DESTINATION share/kiv/examples/embed)
 
 # The libraries that the build collected licences for, less those that only the tests use; and the compiler's
 # runtime, whose DLLs ship too.

@@ -25,15 +25,21 @@ std::wstring FullPath(const wchar_t* path) {
   return full;
 }
 
-// Runs the host with the installed DLLs on its search path, and fails the test if it does not end within 60 s.
-Outcome RunHost(const std::wstring& arguments) {
+// The installed DLLs are found on the search path, as a host program's installer would arrange.
+void FindInstalledDlls() {
   static const bool path_set = [] {
     wchar_t old_path[32768] = {};
     GetEnvironmentVariableW(L"PATH", old_path, 32768);
     return SetEnvironmentVariableW(L"PATH", (FullPath(L"" KIV_INSTALLED_DLLS) + L';' + old_path).c_str()) != 0;
   }();
-  EXPECT_TRUE(path_set);
+  ASSERT_TRUE(path_set);
+}
 
+std::wstring Example(const wchar_t* name) { return FullPath(L"" KIV_INSTALLED_EXAMPLES L"/") + name; }
+
+// Runs the host, and fails the test if it does not end within 60 s.
+Outcome RunHost(const std::wstring& arguments) {
+  FindInstalledDlls();
   SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
   HANDLE read = nullptr;
   HANDLE write = nullptr;
@@ -45,7 +51,7 @@ Outcome RunHost(const std::wstring& arguments) {
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = write;
   startup.hStdError = write;
-  std::wstring command = L'"' + FullPath(L"" KIV_INSTALLED_HOST) + L"\" " + arguments;
+  std::wstring command = L'"' + Example(L"host/kiv_host.exe") + L"\" " + arguments;
   PROCESS_INFORMATION process{};
   const BOOL started =
       CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
@@ -158,6 +164,57 @@ TEST(InstallTest, TheHostRefusesWhatItCannotRun) {
     EXPECT_EQ(outcome.status, status) << wide_to_utf8(arguments) << ":\n" << outcome.output;
     for (const std::string& text : said) EXPECT_THAT(outcome.output, HasSubstr(text)) << wide_to_utf8(arguments);
   }
+}
+
+std::wstring TitleOf(HWND window) {
+  wchar_t title[64] = {};
+  GetWindowTextW(window, title, 64);
+  return title;
+}
+
+// Waits up to 20 s for the condition to hold.
+template <class Condition>
+bool Eventually(Condition condition) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (condition()) return true;
+    Sleep(20);
+  }
+  return false;
+}
+
+TEST(InstallTest, TheEmbeddedViewTakesClicksAndCallsTheHostObject) {
+  FindInstalledDlls();
+  std::wstring command = L'"' + Example(L"embed/kiv_embed.exe") + L'"';
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(
+      CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  HWND window = nullptr;
+  EXPECT_TRUE(Eventually([&] { return (window = FindWindowW(L"KivEmbedExample", nullptr)) != nullptr; }));
+  if (window) {
+    // The script names the window after the host's title; a click on its button renames it through the host object.
+    EXPECT_EQ(TitleOf(window), L"kiv embedded");
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 130));
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(40, 130));
+    EXPECT_TRUE(Eventually([&] { return TitleOf(window) == L"Clicked 1 time"; })) << wide_to_utf8(TitleOf(window));
+    // Outside the button, a click changes nothing.
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 200));
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(300, 200));
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 130));
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(40, 130));
+    EXPECT_TRUE(Eventually([&] { return TitleOf(window) == L"Clicked 2 times"; })) << wide_to_utf8(TitleOf(window));
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  }
+  DWORD status = 99;
+  if (WaitForSingleObject(process.hProcess, 20'000) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "The embedding example did not end.";
+    TerminateProcess(process.hProcess, 99);
+  }
+  GetExitCodeProcess(process.hProcess, &status);
+  EXPECT_EQ(status, 0u);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
 }
 
 }  // namespace

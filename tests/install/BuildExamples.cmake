@@ -1,0 +1,18 @@
+# cmake -DBUILD=<kiv's build> -DPREFIX=<folder> -DEXAMPLES=<folder> -DTOOLCHAIN=<file> -P BuildExamples.cmake
+#
+# Installs kiv into PREFIX, and builds each installed example in a folder of EXAMPLES as a project of its own. Says
+# nothing unless a step fails.
+function(run)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${ARGN}\n${output}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE ${PREFIX} ${EXAMPLES})
+run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX})
+foreach(example host embed)
+  run(${CMAKE_COMMAND} -S ${PREFIX}/share/kiv/examples/${example} -B ${EXAMPLES}/${example} -G Ninja
+      --toolchain ${TOOLCHAIN} -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${PREFIX})
+  run(${CMAKE_COMMAND} --build ${EXAMPLES}/${example})
+endforeach()
