@@ -15,6 +15,7 @@
 
 #include <kiv/container.h>
 #include <kiv/drawing.h>
+#include <kiv/http.h>
 #include <kiv/launcher.h>
 #include <kiv/view_manager.h>
 #include <stdio.h>
@@ -219,6 +220,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR command_line, 
   view = kivCreateView(package, "main.xml", storage, NULL, cache, module_callbacks, app_callbacks);
   if (view == NULL || !kivBindContainer(view, container)) {
     MessageBoxW(window, L"embed_package cannot be read.", L"kiv embedded", MB_ICONERROR);
+    kivDestroyView(view);
+    kivDestroyContainer(container);
+    kivHTTPShutdown();
     return 1;
   }
   GetClientRect(window, &frame);
@@ -231,9 +235,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR command_line, 
     DispatchMessageW(&message);
   }
 
-  /* The last view of a package ends its application. */
+  /* The last view of a package ends its application. kivStartApp started the HTTP client, which is the host's to stop.
+   */
   kivDestroyView(view);
   kivDestroyContainer(container);
   kivCanvasDestroy(canvas);
+  kivHTTPShutdown();
   return (int)message.wParam;
 }

@@ -8,11 +8,14 @@
  *
  * Exit status: 0 when the package has ended, 1 when it could not be started, 2 for a wrong command line.
  */
+#include <windows.h>
+
 #include <kiv/application.h>
+#include <kiv/http.h>
 #include <kiv/launcher.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
-#include <windows.h>
 
 /* kiv writes its log (script errors, Console.Log, modules that fail to load) to the debugger. Windows delivers
  * debugger output as an exception that the process itself sees first when no debugger is attached, so a handler for
@@ -20,30 +23,38 @@
  * where the system raises it. */
 #define WIDE_DEBUG_OUTPUT 0x4001000A
 
+static void print_line(const char* text) {
+  /* Each line ends in "\r\n", and the console makes its own line ends. */
+  size_t length = strlen(text);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) --length;
+  fprintf(stderr, "%.*s\n", (int)length, text);
+}
+
 static LONG WINAPI print_debug_output(EXCEPTION_POINTERS* exception) {
   const EXCEPTION_RECORD* record = exception->ExceptionRecord;
-  char text[4096];
-  size_t length;
+  const wchar_t* wide;
+  char* text;
+  int size;
 
-  if (record->ExceptionCode == WIDE_DEBUG_OUTPUT && record->NumberParameters >= 2) {
-    const wchar_t* wide = (const wchar_t*)record->ExceptionInformation[1];
-    if (!WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof text, NULL, NULL)) text[0] = '\0';
-  } else if (record->ExceptionCode == DBG_PRINTEXCEPTION_C && record->NumberParameters >= 2) {
-    snprintf(text, sizeof text, "%s", (const char*)record->ExceptionInformation[1]);
+  if (record->NumberParameters < 2) return EXCEPTION_CONTINUE_SEARCH;
+  if (record->ExceptionCode == DBG_PRINTEXCEPTION_C) {
+    print_line((const char*)record->ExceptionInformation[1]);
+  } else if (record->ExceptionCode == WIDE_DEBUG_OUTPUT) {
+    wide = (const wchar_t*)record->ExceptionInformation[1];
+    size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, NULL, 0, NULL, NULL);
+    text = size > 0 ? malloc((size_t)size) : NULL;
+    if (text != NULL && WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, size, NULL, NULL)) print_line(text);
+    free(text);
   } else {
     return EXCEPTION_CONTINUE_SEARCH; /* Any other exception is not ours to handle. */
   }
-  /* Each line ends in "\r\n", which the console does not need. */
-  length = strlen(text);
-  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) text[--length] = '\0';
-  fprintf(stderr, "%s\n", text);
   return EXCEPTION_CONTINUE_EXECUTION; /* As a debugger would, so that the text is not sent on. */
 }
 
-/* Set by kiv when a script calls Exit, or when the application is destroyed. */
+/* Set when a script calls Exit, or when the application is destroyed. */
 static int exited = 0;
 
-static void on_exit(void* user) {
+static void on_exit_called(void* user) {
   (void)user;
   exited = 1;
 }
@@ -56,7 +67,7 @@ static void on_created(KivApplication* app) {
   ApplicationCallbacks callbacks = {0};
   created = app;
   callbacks.user = app; /* Any value but NULL, or kiv calls none of them. */
-  callbacks.onExit = on_exit;
+  callbacks.onExit = on_exit_called;
   kivSetApplicationCallback(app, &callbacks);
 }
 
@@ -92,11 +103,13 @@ int wmain(int argc, wchar_t** argv) {
   if (app == NULL) {
     fprintf(stderr, "kiv_host: %s: not a kiv package, or its app.xml cannot be read\n", package);
     if (created != NULL) kivEndApp(created);
+    kivHTTPShutdown();
     return 1;
   }
   if (kivGetRootViewCount(app) <= 0) {
     fprintf(stderr, "kiv_host: %s: the package opened no window\n", package);
     kivEndApp(app);
+    kivHTTPShutdown();
     return 1;
   }
 
@@ -107,6 +120,8 @@ int wmain(int argc, wchar_t** argv) {
     DispatchMessageW(&message);
   }
 
+  /* kivStartApp also started the HTTP client, which is the host's to stop. */
   kivEndApp(app);
+  kivHTTPShutdown();
   return 0;
 }
