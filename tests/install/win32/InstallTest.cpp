@@ -166,6 +166,20 @@ TEST(InstallTest, TheHostRefusesWhatItCannotRun) {
   }
 }
 
+TEST(InstallTest, TheInstalledCopyHasTheLicencesOfWhatItShips) {
+  const std::wstring licences = FullPath(L"" KIV_INSTALLED_DLLS L"/../share/licenses/");
+  for (const wchar_t* name :
+       {L"expat/LICENSE", L"giflib/LICENSE", L"http-parser/LICENSE", L"json-c/LICENSE", L"libjpeg-turbo/LICENSE",
+        L"libpng/LICENSE", L"libuv/LICENSE", L"libzip/LICENSE", L"lua/LICENSE", L"skia/LICENSE", L"sqlite/LICENSE",
+        L"zlib/LICENSE", L"gcc-runtime/copyright", L"mingw-w64/copyright"}) {
+    EXPECT_NE(GetFileAttributesW((licences + name).c_str()), INVALID_FILE_ATTRIBUTES) << wide_to_utf8(name);
+  }
+  // The libraries that only the tests use are not part of it.
+  for (const wchar_t* name : {L"googletest", L"benchmark"}) {
+    EXPECT_EQ(GetFileAttributesW((licences + name).c_str()), INVALID_FILE_ATTRIBUTES) << wide_to_utf8(name);
+  }
+}
+
 std::wstring TitleOf(HWND window) {
   wchar_t title[64] = {};
   GetWindowTextW(window, title, 64);
