@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <lua.hpp>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,26 @@ TEST(InstallTest, TheInstalledCopyHasTheLicencesOfWhatItShips) {
   for (const wchar_t* name : {L"googletest", L"benchmark"}) {
     EXPECT_EQ(GetFileAttributesW((licences + name).c_str()), INVALID_FILE_ATTRIBUTES) << wide_to_utf8(name);
   }
+}
+
+TEST(InstallTest, ALuaModuleBuiltAgainstTheInstalledCopyRunsInKivsLua) {
+  FindInstalledDlls();
+  const HMODULE module = LoadLibraryW(Example(L"module/twice.dll").c_str());
+  ASSERT_NE(module, nullptr) << "error " << GetLastError();
+  const auto open = reinterpret_cast<lua_CFunction>(reinterpret_cast<void*>(GetProcAddress(module, "luaopen_twice")));
+  ASSERT_NE(open, nullptr);
+  lua_State* const L = luaL_newstate();
+  open(L);
+  lua_pushnumber(L, 21);
+  ASSERT_EQ(lua_pcall(L, 1, 1, 0), LUA_OK) << lua_tostring(L, -1);
+  EXPECT_EQ(lua_tonumber(L, -1), 42);
+  // An error in the module unwinds through both DLLs to the caller's pcall.
+  open(L);
+  lua_pushstring(L, "many");
+  EXPECT_EQ(lua_pcall(L, 1, 1, 0), LUA_ERRRUN);
+  EXPECT_THAT(lua_tostring(L, -1), HasSubstr("number expected"));
+  lua_close(L);
+  FreeLibrary(module);
 }
 
 std::wstring TitleOf(HWND window) {
