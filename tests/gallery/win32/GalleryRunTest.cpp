@@ -1,0 +1,184 @@
+#include <kiv/application.h>
+#include <kiv/http.h>
+#include <kiv/launcher.h>
+#include <windows.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/HostLog.h"
+#include "support/HttpServer.h"
+#include "support/MessageLoop.h"
+#include "support/Package.h"
+#include "support/Test.h"
+
+// The gallery of examples/gallery, from a zip, driven by window messages to its own window: the input that a user gives
+// reaches the package through the system as it would from a mouse and a keyboard, and the package's Console lines say
+// what it did.
+namespace Kiv::Testing {
+namespace {
+
+// Where the build puts the package, beside this program.
+constexpr const char* kPackageFolder = "gallery";
+
+Files ReadPackage() {
+  Files files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kPackageFolder)) {
+    // The script that draws the images is not part of the package.
+    if (!entry.is_regular_file() || entry.path().extension() == ".py") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    files[std::filesystem::relative(entry.path(), kPackageFolder).generic_string()] = content.str();
+  }
+  return files;
+}
+
+// Finds a view of the gallery's window by its ID and answers the middle of it, in the window's coordinates.
+constexpr const char* kCentreOf = R"(
+  function centre(id, index)
+    local object = GetRootView('window')
+    while object and object:GetID() ~= id do object = object:GetNextObject() end
+    if index then object = object:GetItem(index) end
+    local left, top, right, bottom = object:GetRootRect()
+    return (left + right) // 2, (top + bottom) // 2
+  end)";
+
+class GalleryRunTest : public testing::Test {
+ protected:
+  GalleryRunTest() : zip_(dir_.WriteZip("gallery.zip", ReadPackage())) {
+    server_.On("/hello.txt", Respond(200, "Hello from loopback\nand a second line\n", "Content-Type: text/plain\r\n"));
+  }
+
+  ~GalleryRunTest() override {
+    if (app_) kivEndApp(app_);
+    for (; http_starts_ > 0; --http_starts_) kivHTTPShutdown();
+  }
+
+  // Starts the gallery as a host does, and waits for its window.
+  void Start(int presses) {
+    const std::string line = "app=\"" + zip_ + "\" storage=\"" + dir_.Path("data") + "\" scale=\"1\"";
+    app_ = kivStartApp(line.c_str(), nullptr);
+    ++http_starts_;
+    ASSERT_NE(app_, nullptr);
+    Expect("started " + std::to_string(presses));
+    window_ = FindWindowW(L"KivWin", L"Gallery");
+    ASSERT_TRUE(IsWindowVisible(window_));
+    Eval(kCentreOf);
+    // The window fades in, and a window that cannot be seen cannot be scrolled either.
+    ASSERT_TRUE(RunUntil([&] { return Eval("return GetRootView('window'):GetAlpha()") == "255"; }));
+  }
+
+  void End(int presses) {
+    EXPECT_EQ(kivEndApp(std::exchange(app_, nullptr)), 1);
+    Expect("ended " + std::to_string(presses));
+    EXPECT_FALSE(IsWindow(window_));
+  }
+
+  // Waits for the package's next Console line, and checks it.
+  void Expect(const std::string& words) {
+    ASSERT_TRUE(RunUntil([&] {
+      for (std::string& line : TakeLog()) lines_.push_back(std::move(line));
+      return !lines_.empty();
+    })) << "waiting for "
+        << words;
+    EXPECT_EQ(lines_.front(), "gallery: " + words);
+    lines_.pop_front();
+  }
+
+  POINT Centre(const std::string& id, int item = -1) {
+    const std::string call = "centre('" + id + "'" + (item >= 0 ? ", " + std::to_string(item) : "") + ")";
+    const std::string answer = Eval(call);
+    POINT point{};
+    std::istringstream(answer) >> point.x >> point.y;
+    return point;
+  }
+
+  static LPARAM At(POINT point) { return MAKELPARAM(point.x, point.y); }
+
+  void Click(const std::string& id, int item = -1) {
+    const POINT point = Centre(id, item);
+    SendMessageW(window_, WM_MOUSEMOVE, 0, At(point));
+    SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, At(point));
+    SendMessageW(window_, WM_LBUTTONUP, 0, At(point));
+  }
+
+  void Type(std::string_view text) {
+    for (const char c : text) SendMessageW(window_, WM_CHAR, static_cast<unsigned char>(c), 1);
+  }
+
+  // The wheel's point is on the screen.
+  void Wheel(const std::string& id, int notches) {
+    POINT point = Centre(id);
+    ClientToScreen(window_, &point);
+    SendMessageW(window_, WM_MOUSEWHEEL, MAKEWPARAM(0, -120 * notches), At(point));
+  }
+
+  std::string Eval(std::string_view code) const { return Testing::Eval(kivGetScriptEngine(app_), code); }
+
+  const TempDir dir_;
+  const std::string zip_;
+  HttpServer server_;
+  KivApplication* app_ = nullptr;
+  HWND window_ = nullptr;
+  int http_starts_ = 0;
+  std::deque<std::string> lines_;
+};
+
+TEST_F(GalleryRunTest, EveryControlAnswersAndThePressesOutliveARestart) {
+  Start(0);
+
+  Click("press");
+  Expect("pressed 1");
+  Click("press");
+  Expect("pressed 2");
+  EXPECT_EQ(Eval("return GetRootView('window'):GetNextObject() ~= nil"), "true");
+
+  Click("grid");
+  Expect("grid false");
+  Click("lines");
+  Expect("style lines");
+  // The choice that is made already makes no event.
+  Click("lines");
+  Click("bars");
+  Expect("style bars");
+
+  // The combo box opens on a click, and a click on a colour closes it with that colour shown.
+  Click("colour");
+  Click("DropDownList", 1);
+  Expect("colour Teal");
+  EXPECT_EQ(Eval("local v = GetRootView('window'); while v:GetID() ~= 'SelectItem' do v = v:GetNextObject() end "
+                 "return v:GetChild('label'):GetValue()"),
+            "Teal");
+
+  Click("list", 2);
+  Expect("place Cape Town");
+
+  const std::string offset =
+      "local v = GetRootView('window'); while v:GetID() ~= 'ScrollContent' do "
+      "v = v:GetNextObject() end return select(2, v:GetRelativePos())";
+  EXPECT_EQ(Eval(offset), "0");
+  Wheel("reading", 1);
+  EXPECT_EQ(Eval(offset), "10");
+
+  // Without an address the button fetches nothing; with one it fetches it from the loopback server.
+  Click("fetch");
+  Expect("nothing to fetch");
+  Click("address");
+  Type(server_.Url("/hello.txt"));
+  Click("fetch");
+  Expect("fetched 200 38 Hello from loopback");
+  ASSERT_EQ(server_.Requests().size(), 1u);
+  EXPECT_EQ(server_.Requests()[0].Target(), "/hello.txt");
+
+  End(2);
+  Start(2);
+  Click("press");
+  Expect("pressed 3");
+  End(3);
+}
+
+}  // namespace
+}  // namespace Kiv::Testing
