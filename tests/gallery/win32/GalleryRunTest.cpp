@@ -173,11 +173,28 @@ TEST_F(GalleryRunTest, EveryControlAnswersAndThePressesOutliveARestart) {
   ASSERT_EQ(server_.Requests().size(), 1u);
   EXPECT_EQ(server_.Requests()[0].Target(), "/hello.txt");
 
-  End(2);
-  Start(2);
-  Click("press");
+  // A tooltip shows where the mouse rests, which the system tells from where the cursor really is.
+  POINT corner = Centre("press");
+  corner.x -= 80;
+  POINT on_screen = corner;
+  ClientToScreen(window_, &on_screen);
+  SetCursorPos(on_screen.x, on_screen.y);
+  SendMessageW(window_, WM_MOUSEMOVE, 0, At(corner));
+  const std::string tooltip =
+      "local v = GetRootView('window'); while v:GetID() ~= 'press' do v = v:GetNextObject() end "
+      "local tip = v:GetChild('ToolTips'); return tip:GetVisible(), tip:GetAlpha()";
+  EXPECT_EQ(Eval(tooltip), "false 255");
+  EXPECT_TRUE(RunUntil([&] { return Eval(tooltip) == "true 255"; }));
+  SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, At(corner));
+  EXPECT_EQ(Eval(tooltip), "false 255");
+  SendMessageW(window_, WM_LBUTTONUP, 0, At(corner));
   Expect("pressed 3");
+
   End(3);
+  Start(3);
+  Click("press");
+  Expect("pressed 4");
+  End(4);
 }
 
 }  // namespace
