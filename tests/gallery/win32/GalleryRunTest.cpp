@@ -36,12 +36,13 @@ Files ReadPackage() {
   return files;
 }
 
-// Finds a view of the gallery's window by its ID and answers the middle of it, in the window's coordinates.
+// Finds a view of the gallery's window by its ID and answers the middle of it, in the window's coordinates; or the
+// middle of an item of that list view, or of a child of that view.
 constexpr const char* kCentreOf = R"(
   function centre(id, index)
     local object = GetRootView('window')
     while object and object:GetID() ~= id do object = object:GetNextObject() end
-    if index then object = object:GetItem(index) end
+    if type(index) == 'number' then object = object:GetItem(index) elseif index then object = object:GetChild(index) end
     local left, top, right, bottom = object:GetRootRect()
     return (left + right) // 2, (top + bottom) // 2
   end)";
@@ -89,7 +90,12 @@ class GalleryRunTest : public testing::Test {
   }
 
   POINT Centre(const std::string& id, int item = -1) {
-    const std::string call = "centre('" + id + "'" + (item >= 0 ? ", " + std::to_string(item) : "") + ")";
+    return CentreOf("centre('" + id + "'" + (item >= 0 ? ", " + std::to_string(item) : "") + ")");
+  }
+  POINT Centre(const std::string& id, const std::string& child) {
+    return CentreOf("centre('" + id + "', '" + child + "')");
+  }
+  POINT CentreOf(const std::string& call) {
     const std::string answer = Eval(call);
     POINT point{};
     std::istringstream(answer) >> point.x >> point.y;
@@ -190,10 +196,25 @@ TEST_F(GalleryRunTest, EveryControlAnswersAndThePressesOutliveARestart) {
   SendMessageW(window_, WM_LBUTTONUP, 0, At(corner));
   Expect("pressed 3");
 
+  // Dragging the thumb of the opacity bar to the left makes the window fainter.
+  const POINT thumb = Centre("opacity", "Thumb");
+  POINT left = thumb;
+  left.x -= 60;
+  SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, At(thumb));
+  SendMessageW(window_, WM_MOUSEMOVE, MK_LBUTTON, At(left));
+  SendMessageW(window_, WM_LBUTTONUP, 0, At(left));
+  const std::string alpha = Eval("return GetRootView('window'):GetAlpha()");
+  EXPECT_LT(std::stoi(alpha), 200) << alpha;
+  EXPECT_GE(std::stoi(alpha), 100) << alpha;
+
   End(3);
   Start(3);
   Click("press");
   Expect("pressed 4");
+  // The gallery's own button ends it.
+  Click("close");
+  Expect("closed");
+  Expect("ended 4");
   End(4);
 }
 
