@@ -116,19 +116,19 @@ local function drawChart()
   end
 end
 
--- Grows the chart from nothing in a dozen steps of a timer.
+-- Grows the chart from nothing in a dozen ticks of a timer.
 local function growChart()
+  if not running.grow then
+    running.grow = Timer()
+    running.grow:SetInterval(16)
+    running.grow:AttachEvent('OnTimer', function(timer)
+      chart.grown = math.min(1, chart.grown + 1 / 12)
+      drawChart()
+      if chart.grown >= 1 then timer:Stop() end
+    end)
+  end
   chart.grown = 0
-  local timer = running.grow or Timer()
-  running.grow = timer
-  timer:SetInterval(16)
-  timer:DetachEvent('OnTimer')
-  timer:AttachEvent('OnTimer', function()
-    chart.grown = math.min(1, chart.grown + 1 / 12)
-    drawChart()
-    if chart.grown >= 1 then timer:Stop() end
-  end)
-  timer:Start()
+  running.grow:Start()
 end
 
 -- Animations
@@ -163,7 +163,7 @@ end
 -- A "+1" that rises from the button and fades away.
 local function floatUp()
   local bubble = views.bubble
-  local x, y, right = views.press:GetRootRect()
+  local _, y, right = views.press:GetRootRect()
   bubble:SetVisible(true)
   local rise = Animation.PosAnimation()
   rise:SetFrames(45)
@@ -204,9 +204,8 @@ end
 -- Marks the selected line of a list view, which has no look of its own for it.
 local function markSelection(list, handler)
   on(list, 'OnSelectedChanged', function(change)
-    local items = list
     for index, shown in pairs({[change.OldSelectIndex] = false, [change.NewSelectIndex] = true}) do
-      local item = index >= 0 and items:GetItem(index)
+      local item = index >= 0 and list:GetItem(index)
       if item then
         item:GetTexture('Selected'):SetVisible(shown)
         item:GetTexture('Mark'):SetVisible(shown)
