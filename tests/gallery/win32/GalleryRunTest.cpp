@@ -3,9 +3,11 @@
 #include <kiv/launcher.h>
 #include <windows.h>
 
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "support/HostLog.h"
@@ -50,6 +52,8 @@ constexpr const char* kCentreOf = R"(
 class GalleryRunTest : public testing::Test {
  protected:
   GalleryRunTest() : zip_(dir_.WriteZip("gallery.zip", ReadPackage())) {
+    // Away from where the window will be, so that the mouse rests on nothing until the test puts it there.
+    SetCursorPos(0, 0);
     server_.On("/hello.txt", Respond(200, "Hello from loopback\nand a second line\n", "Content-Type: text/plain\r\n"));
   }
 
@@ -58,13 +62,19 @@ class GalleryRunTest : public testing::Test {
     for (; http_starts_ > 0; --http_starts_) kivHTTPShutdown();
   }
 
-  // Starts the gallery as a host does, and waits for its window.
-  void Start(int presses) {
+  // Starts the gallery as a host does, and waits for its window. The storage folder of the first start holds for the
+  // whole process, so a repeated test finds the presses of the runs before it.
+  void Start(std::optional<int> presses = {}) {
     const std::string line = "app=\"" + zip_ + "\" storage=\"" + dir_.Path("data") + "\" scale=\"1\"";
     app_ = kivStartApp(line.c_str(), nullptr);
     ++http_starts_;
     ASSERT_NE(app_, nullptr);
-    Expect("started " + std::to_string(presses));
+    ASSERT_TRUE(NextLine());
+    EXPECT_EQ(lines_.front().rfind("gallery: started ", 0), 0u) << lines_.front();
+    const int stored = std::atoi(lines_.front().c_str() + std::strlen("gallery: started "));
+    lines_.pop_front();
+    EXPECT_EQ(stored, presses.value_or(stored));
+    presses_ = stored;
     window_ = FindWindowW(L"KivWin", L"Gallery");
     ASSERT_TRUE(IsWindowVisible(window_));
     Eval(kCentreOf);
@@ -72,22 +82,30 @@ class GalleryRunTest : public testing::Test {
     ASSERT_TRUE(RunUntil([&] { return Eval("return GetRootView('window'):GetAlpha()") == "255"; }));
   }
 
-  void End(int presses) {
+  // Ends the gallery as a host does, `more` presses after it started.
+  void End(int more) {
     EXPECT_EQ(kivEndApp(std::exchange(app_, nullptr)), 1);
-    Expect("ended " + std::to_string(presses));
+    Expect("ended " + Presses(more));
     EXPECT_FALSE(IsWindow(window_));
+  }
+
+  // Waits until the package has written a line that the test has not looked at yet.
+  [[nodiscard]] bool NextLine() {
+    return RunUntil([&] {
+      for (std::string& line : TakeLog()) lines_.push_back(std::move(line));
+      return !lines_.empty();
+    });
   }
 
   // Waits for the package's next Console line, and checks it.
   void Expect(const std::string& words) {
-    ASSERT_TRUE(RunUntil([&] {
-      for (std::string& line : TakeLog()) lines_.push_back(std::move(line));
-      return !lines_.empty();
-    })) << "waiting for "
-        << words;
+    ASSERT_TRUE(NextLine()) << "waiting for " << words;
     EXPECT_EQ(lines_.front(), "gallery: " + words);
     lines_.pop_front();
   }
+
+  // The count of presses that the gallery shows and stores, `more` presses after the last start.
+  std::string Presses(int more) const { return std::to_string(presses_ + more); }
 
   POINT Centre(const std::string& id, int item = -1) {
     return CentreOf("centre('" + id + "'" + (item >= 0 ? ", " + std::to_string(item) : "") + ")");
@@ -130,16 +148,17 @@ class GalleryRunTest : public testing::Test {
   KivApplication* app_ = nullptr;
   HWND window_ = nullptr;
   int http_starts_ = 0;
+  int presses_ = 0;
   std::deque<std::string> lines_;
 };
 
 TEST_F(GalleryRunTest, EveryControlAnswersAndThePressesOutliveARestart) {
-  Start(0);
+  Start();
 
   Click("press");
-  Expect("pressed 1");
+  Expect("pressed " + Presses(1));
   Click("press");
-  Expect("pressed 2");
+  Expect("pressed " + Presses(2));
   EXPECT_EQ(Eval("return GetRootView('window'):GetNextObject() ~= nil"), "true");
 
   Click("grid");
@@ -194,7 +213,7 @@ TEST_F(GalleryRunTest, EveryControlAnswersAndThePressesOutliveARestart) {
   SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, At(corner));
   EXPECT_EQ(Eval(tooltip), "false 255");
   SendMessageW(window_, WM_LBUTTONUP, 0, At(corner));
-  Expect("pressed 3");
+  Expect("pressed " + Presses(3));
 
   // Dragging the thumb of the opacity bar to the left makes the window fainter.
   const POINT thumb = Centre("opacity", "Thumb");
@@ -208,14 +227,14 @@ TEST_F(GalleryRunTest, EveryControlAnswersAndThePressesOutliveARestart) {
   EXPECT_GE(std::stoi(alpha), 100) << alpha;
 
   End(3);
-  Start(3);
+  Start(presses_ + 3);
   Click("press");
-  Expect("pressed 4");
+  Expect("pressed " + Presses(1));
   // The gallery's own button ends it.
   Click("close");
   Expect("closed");
-  Expect("ended 4");
-  End(4);
+  Expect("ended " + Presses(1));
+  End(1);
 }
 
 }  // namespace
