@@ -18,10 +18,11 @@ void SurfaceCache::Release() {
   valid_ = false;
 }
 
-void SurfaceCache::DrawTo(Graphic::Canvas& canvas, const KivRect& clip, const KivRect& destination, uint8_t alpha,
-                          bool opaque) const {
+void SurfaceCache::DrawTo(Graphic::Canvas& canvas, KivPoint origin, const KivRect& clip, const KivRect& destination,
+                          uint8_t alpha, bool opaque) const {
   if (!HasBitmap()) return;
   const Graphic::ScopedSave save(canvas);
+  canvas.Translate(origin);
   canvas.ClipRect(clip);
   SetBitmapPaint(canvas, alpha, opaque);
   canvas.DrawBitmap(*bitmap_, destination);

@@ -27,6 +27,11 @@ class SurfaceCache {
 
   /// Scales the picture into `destination`, inside `clip`. An `opaque` one is copied in place of blended.
   void DrawTo(Graphic::Canvas& canvas, const KivRect& clip, const KivRect& destination, uint8_t alpha,
+              bool opaque) const {
+    DrawTo(canvas, {}, clip, destination, alpha, opaque);
+  }
+  /// The same with the canvas moved by `origin` first.
+  void DrawTo(Graphic::Canvas& canvas, KivPoint origin, const KivRect& clip, const KivRect& destination, uint8_t alpha,
               bool opaque) const;
 
  private:

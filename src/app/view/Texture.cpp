@@ -44,16 +44,19 @@ bool Texture::IsOpaque() const {
   return attributes_.color >> 24 == 255 || (HasImage() && loader_.GetBitmapRef()->IsOpaque() && !HasRegions());
 }
 
-void Texture::Draw(Graphic::Canvas& canvas, const KivRect& clip, KivSize size, uint8_t alpha) const {
+void Texture::Draw(Graphic::Canvas& canvas, KivPoint origin, const KivRect& clip, KivSize size, uint8_t alpha) const {
   if (alpha == 0) return;
   // Filling just the clip keeps the edges on whole pixels, and needs no saving of the canvas.
-  if (attributes_.color != 0) canvas.DrawColor(attributes_.color, KivRect::Intersect(clip, KivRect::At({}, size)));
-  if (HasImage()) DrawImage(canvas, *loader_.GetBitmapRef(), clip, size, alpha);
+  if (attributes_.color != 0) {
+    canvas.DrawColor(attributes_.color, KivRect::Intersect(clip, KivRect::At({}, size)) + origin);
+  }
+  if (HasImage()) DrawImage(canvas, origin, *loader_.GetBitmapRef(), clip, size, alpha);
 }
 
-void Texture::DrawImage(Graphic::Canvas& canvas, const BitmapRef& image, const KivRect& clip, KivSize size,
-                        uint8_t alpha) const {
+void Texture::DrawImage(Graphic::Canvas& canvas, KivPoint origin, const BitmapRef& image, const KivRect& clip,
+                        KivSize size, uint8_t alpha) const {
   const Graphic::ScopedSave save(canvas);
+  canvas.Translate(origin);
   canvas.ClipRect(clip);
   SetBitmapPaint(canvas, alpha, image.IsOpaque());
   if (!HasRegions()) return canvas.DrawBitmap(image.GetBitmap(), KivRect::At({}, size));

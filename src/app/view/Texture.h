@@ -53,12 +53,13 @@ class Texture final : public Object {
   /// Whether the texture hides everything below it.
   bool IsOpaque() const;
 
-  /// Covers a view of that size, inside `clip`. `alpha` applies to the image; a colour has only its own.
-  void Draw(Graphic::Canvas& canvas, const KivRect& clip, KivSize size, uint8_t alpha) const;
+  /// Covers a view of that size, inside `clip`, in the view's coordinates, whose origin lies at `origin` of the
+  /// canvas. `alpha` applies to the image; a colour has only its own.
+  void Draw(Graphic::Canvas& canvas, KivPoint origin, const KivRect& clip, KivSize size, uint8_t alpha) const;
 
  private:
   bool HasRegions() const { return !attributes_.regions.empty() || !nine_grid_regions_.empty(); }
-  void DrawImage(Graphic::Canvas& canvas, const BitmapRef& image, const KivRect& clip, KivSize size,
+  void DrawImage(Graphic::Canvas& canvas, KivPoint origin, const BitmapRef& image, const KivRect& clip, KivSize size,
                  uint8_t alpha) const;
 
   void ClearImage();

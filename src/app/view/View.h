@@ -167,7 +167,7 @@ class View final : public UIObject {
   KivRect GetFloatingDescendantsRect() const;
   static KivRect GetFloatingRect(const UIObject& object);
   View* FloatingViewAtPoint(KivPoint point) const;
-  void DrawFloating(Graphic::Canvas& canvas, const KivRect& clip, uint8_t alpha) const;
+  void DrawFloating(Graphic::Canvas& canvas, KivPoint origin, const KivRect& clip, uint8_t alpha) const;
 
   // ViewInvalidation.cpp
   void HandleInvalidate(const KivRect& rect) override;
@@ -179,15 +179,15 @@ class View final : public UIObject {
   void InvalidateClipped(const KivRect& rect);
   void InvalidateOnRoot(const KivRect& root_rect);
 
-  // ViewDrawing.cpp
+  // ViewDrawing.cpp. The view's top-left corner lies at `origin` of the canvas; `clip` is in the view's coordinates.
   bool NeedsAlphaSurface() const { return GetAlpha() < 255 || layered_; }
   bool NeedsTextureSurface() const;
-  static void DrawAt(Graphic::Canvas& canvas, UIObject& object, const KivRect& rect, const KivRect& clip,
-                     uint8_t alpha);
-  bool DrawThroughSurface(Graphic::Canvas& canvas, const KivRect& clip, uint8_t alpha);
-  void DrawContent(Graphic::Canvas& canvas, const KivRect& clip, uint8_t alpha);
-  bool DrawTexturesThroughSurface(Graphic::Canvas& canvas, const KivRect& clip, uint8_t alpha);
-  void DrawTextures(Graphic::Canvas& canvas, const KivRect& clip, uint8_t alpha) const;
+  bool DrawAt(Graphic::Canvas& canvas, KivPoint origin, const KivRect& clip, uint8_t parent_alpha);
+  static void DrawChild(Graphic::Canvas& canvas, UIObject& child, KivPoint origin, const KivRect& clip, uint8_t alpha);
+  bool DrawThroughSurface(Graphic::Canvas& canvas, KivPoint origin, const KivRect& clip, uint8_t alpha);
+  void DrawContent(Graphic::Canvas& canvas, KivPoint origin, const KivRect& clip, uint8_t alpha);
+  bool DrawTexturesThroughSurface(Graphic::Canvas& canvas, KivPoint origin, const KivRect& clip, uint8_t alpha);
+  void DrawTextures(Graphic::Canvas& canvas, KivPoint origin, const KivRect& clip, uint8_t alpha) const;
 
   // ViewInput.cpp
   bool HandleClick(KivPoint point, uint32_t button, uint32_t keys) override;

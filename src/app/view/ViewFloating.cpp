@@ -64,8 +64,11 @@ View* View::FloatingViewAtPoint(KivPoint point) const {
   return topmost;
 }
 
-void View::DrawFloating(Graphic::Canvas& canvas, const KivRect& clip, uint8_t alpha) const {
-  ForEachShownFloating({}, [&](View& view, const KivRect& rect) { DrawAt(canvas, view, rect, clip, alpha); });
+void View::DrawFloating(Graphic::Canvas& canvas, KivPoint origin, const KivRect& clip, uint8_t alpha) const {
+  ForEachShownFloating({}, [&](View& view, const KivRect& rect) {
+    const KivRect shown = KivRect::Intersect(rect, clip);
+    if (!shown.IsEmpty()) view.DrawAt(canvas, origin + rect.Origin(), shown - rect.Origin(), alpha);
+  });
 }
 
 }  // namespace Kiv

@@ -40,6 +40,67 @@ TEST_F(DrawingTest, ChildrenAreClippedAndScrolledAndFloatingOnesAreNot) {
   EXPECT_THAT((std::array{At(0, 0), At(45, 0)}), ElementsAre(0, kBlue));
 }
 
+// An object that is not a view, which fills its bounds in the coordinates that it is given.
+class Patch final : public UIObject {
+ public:
+  explicit Patch(uint32_t color) : UIObject("Patch"), color_(color) {}
+
+  bool Draw(Graphic::Canvas& canvas, const KivRect&, uint8_t) override {
+    canvas.DrawColor(color_, GetBounds());
+    return true;
+  }
+
+ private:
+  uint32_t color_;
+};
+
+void AddPatch(View& parent, const KivRect& rect, uint32_t color) {
+  const auto patch = MakeRef<Patch>(color);
+  patch->SetRect(rect, false);
+  patch->SetMargin({rect.left, rect.top, 0, 0}, false);
+  parent.AddChild(patch.get());
+}
+
+// Views draw their descendants at offsets, each kind of content in its own way. Every kind, nested under moved and
+// scrolled views, must land where the same content lands as a child of the root.
+TEST_F(DrawingTest, NestedViewsDrawAsTheSameViewsPlacedOnTheRoot) {
+  const auto build = [&](View& root, bool nested) {
+    const KivPoint a = {10, 5}, scroll = {3, 2}, b = KivPoint{5, 4} + a - scroll;
+    View& outer = Fill(AddView(root, KivRect::At(a, {80, 40})), 0x80FF0000);
+    View& image = AddView(nested ? outer : root, KivRect::At(nested ? b - a + scroll : b, {55, 26}));
+    AddTexture(image, {.source = "frame.png", .nine_grid = {4, 4, 4, 4}});
+    View& inner =
+        Fill(AddView(nested ? image : root, nested ? KivRect{2, 2, 20, 12} : KivRect{2, 2, 20, 12} + b), 0xFFFFFF00);
+    AddPatch(nested ? image : root, nested ? KivRect{22, 2, 30, 10} : KivRect{22, 2, 30, 10} + b, kGreen);
+    const KivPoint group_at = KivPoint{40, 20} + (nested ? KivPoint{} : a - scroll);
+    View& group = Fill(AddView(nested ? outer : root, KivRect::At(group_at, {30, 18})), kWhite);
+    AddTexture(Fill(AddView(group, {2, 2, 12, 12}), kGreen), {.source = "glass.png"});
+    group.SetAlpha(128);
+    const KivRect floating = {1, 1, 6, 6};
+    View& top = Fill(AddView(nested ? inner : root, nested ? floating : floating + b + KivPoint{2, 2}), kRed);
+    if (nested) {
+      outer.SetRelativePos(scroll);
+      top.SetFloating(true);
+    }
+  };
+  const RefPtr flat = MakeView({0, 0, 100, 50}, "flat", app_.get());
+  FakeSurface flat_surface(*flat);
+  build(*root_, true);
+  build(*flat, false);
+  for (const float scale : {1.0f, 2.0f, 1.5f}) {
+    PixelScale::Set(scale);
+    root_->ReleaseCache();
+    flat->ReleaseCache();
+    const Graphic::Bitmap& picture = surface_.PaintAll();
+    EXPECT_TRUE(SamePixels(picture, flat_surface.PaintAll())) << "at " << scale;
+    const auto at = [&](int32_t x) { return static_cast<int32_t>(static_cast<float>(x) * scale); };
+    // The floating view, and the object that is not a view, which both trees draw in the same way.
+    EXPECT_EQ(PixelAt(picture, at(16), at(11)), kRed) << "at " << scale;
+    EXPECT_EQ(PixelAt(picture, at(38), at(12)), kGreen) << "at " << scale;
+    if (scale == 1) SavePicture(picture, "nested-views");
+  }
+}
+
 TEST_F(DrawingTest, AlphaAppliesToAViewAsAWholeAndDisablingHalvesIt) {
   View& group = Fill(AddView(*root_, {0, 0, 20, 20}), kRed);
   Fill(AddView(group, {0, 0, 10, 10}), kBlue);
