@@ -4,15 +4,19 @@
 
 #include "Rows.h"
 #include "app/view/Scene.h"
+#include "graphics/Bitmap.h"
 #include "graphics/Handles.h"
 #include "include/core/SkBitmap.h"
 #include "include/core/SkCanvas.h"
+#include "include/core/SkGraphics.h"
 #include "include/core/SkPaint.h"
 
 // A busy scene: an opaque root of 800 by 600 with 1,000 filled views in a grid, every other one translucent. The host
 // paints it through a container.
 //
-// repaint: a full repaint, against the Skia calls that draw the same fills onto a canvas directly.
+// repaint: a full repaint, against the Skia calls that draw the same fills onto a canvas directly. Like with like:
+//   both sides make the same drawRect calls, one for each view with a plain paint of its colour, into the same kind of
+//   bitmap, with the drawing loops that Skia picks for the processor once it is initialised.
 // partial: repainting one view of the scene after a change, against a full repaint.
 namespace Kiv::Bench {
 namespace {
@@ -64,8 +68,12 @@ void Full(benchmark::State& state) {
 }
 
 void Direct(benchmark::State& state) {
+  const RefPtr picture = Graphic::Bitmap::Create(kSize);
+  SkGraphics::Init();
+  const Graphic::PixelView& pixels = picture->GetPixels();
   SkBitmap bitmap;
-  bitmap.allocN32Pixels(kSize.width, kSize.height);
+  bitmap.installPixels(SkImageInfo::Make(pixels.width, pixels.height, kBGRA_8888_SkColorType, kPremul_SkAlphaType),
+                       pixels.pixels, static_cast<size_t>(pixels.row_bytes));
   SkCanvas canvas(bitmap);
   const auto fill = [&](const KivRect& rect, uint32_t color) {
     SkPaint paint;
@@ -73,11 +81,8 @@ void Direct(benchmark::State& state) {
     canvas.drawRect(SkRect::MakeLTRB(rect.left, rect.top, rect.right, rect.bottom), paint);
   };
   for (auto _ : state) {
-    canvas.save();
-    canvas.clipRect(SkRect::MakeWH(kSize.width, kSize.height));
     fill(KivRect::At({}, kSize), kRoot);
     for (int i = 0; i < kColumns * kRows; ++i) fill(CellRect(i), CellColor(i));
-    canvas.restore();
   }
 }
 
