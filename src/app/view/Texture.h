@@ -25,10 +25,10 @@ class Texture final : public Object {
   /// What a description says about a texture. Only here can it have both a colour and an image.
   struct Attributes {
     bool visible = true;
-    /// The path or URL of the image.
-    std::string source;
     /// ARGB; 0 fills nothing.
     uint32_t color = 0;
+    /// The path or URL of the image.
+    std::string source;
     /// The widths of the image's borders that do not stretch.
     KivRect nine_grid;
     /// Drawn in this order, whatever image is loaded, and before the nine-grid.
@@ -67,9 +67,10 @@ class Texture final : public Object {
   void OnImageLoaded();
   void TellOwner();
 
+  // Drawing reads the loader's image, the visibility and the colour, which lie together.
+  ImageLoader loader_;
   Attributes attributes_;
   WeakPtr<View> owner_;
-  ImageLoader loader_;
   std::vector<TextureRegion> nine_grid_regions_;
 };
 

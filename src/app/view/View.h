@@ -202,6 +202,8 @@ class View final : public UIObject {
   void SetHovered(UIObject* child);
   UIObject* IfDescendant(UIObject* object) const;
 
+  // What drawing reads of every view comes first, after what it reads of every object, so that it shares as few cache
+  // lines as it can.
   RefPtr<UIObject> first_child_;
   UIObject* last_child_ = nullptr;
   int32_t child_count_ = 0;
@@ -217,6 +219,9 @@ class View final : public UIObject {
   bool only_alpha_changed_ = false;
   // Set while the focus object hears that it loses the focus.
   bool focus_leaving_ = false;
+  std::vector<RefPtr<Texture>> textures_;
+  // The textures and the children, while the view is translucent or layered, and the part of them that is out of date.
+  SurfaceCache alpha_surface_;
 
   WeakPtr<UIObject> pressed_;
   WeakPtr<UIObject> hovered_;
@@ -224,12 +229,9 @@ class View final : public UIObject {
 
   RefPtr<Controller> controller_;
   RefPtr<Layout> layout_;
-  std::vector<RefPtr<Texture>> textures_;
   std::vector<RefPtr<Object>> templates_;
   KivData stored_metadata_;
 
-  // The textures and the children, while the view is translucent or layered, and the part of them that is out of date.
-  SurfaceCache alpha_surface_;
   KivRect surface_damage_;
   // The textures alone, so that images are not scaled again for every frame.
   SurfaceCache texture_surface_;
