@@ -478,7 +478,12 @@ struct KivHttpSession {
   void Defer(std::function<void(KivHttpSession*)> step, const char* failure = nullptr);
   /// Runs `step` at the next loop turn; false when it cannot wait.
   bool TryDefer(std::function<void(KivHttpSession*)> step);
-  bool Work(std::function<void()> job, std::function<void(int status)> after);
+  /// Runs `job` on the worker pool and `after` back on the loop thread; both at once on the loop thread when `at_once`,
+  /// for a job that neither blocks nor calls the caller.
+  bool Work(std::function<void()> job, std::function<void(int status)> after, bool at_once = false);
+  /// Whether sending reaches no file, and receiving neither a file nor a callback of the caller's.
+  bool SendsWithoutFiles() const;
+  bool ReceivesIntoMemory() const;
   void StartConnect();
   void Connect();
   void OnConnectResult(uint32_t error);

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 #include <ctime>
@@ -395,7 +396,12 @@ void KivHttpSession::Defer(std::function<void(KivHttpSession*)> step, const char
   }
 }
 
-bool KivHttpSession::Work(std::function<void()> job, std::function<void(int status)> after) {
+bool KivHttpSession::Work(std::function<void()> job, std::function<void(int status)> after, bool at_once) {
+  if (at_once && !job_pending_) {
+    job();
+    after(0);
+    return true;
+  }
   uv_loop_t* loop = get_uv_loop();
   if (!loop || job_pending_) return false;
   job_ = std::move(job);
@@ -418,6 +424,18 @@ bool KivHttpSession::Work(std::function<void()> job, std::function<void(int stat
     return false;
   }
   return true;
+}
+
+// A small request and its answer would otherwise cross to a worker and back twice, which takes longer than the work.
+bool KivHttpSession::SendsWithoutFiles() const {
+  return request.upload_file.empty() && !(request.resume && !request.target_file.empty()) &&
+         std::none_of(request.form.begin(), request.form.end(), [](const FormItem& item) { return item.file_path; });
+}
+
+// Only the first read of a compressed answer is decoded here, so a large one does not hold the loop up.
+bool KivHttpSession::ReceivesIntoMemory() const {
+  return request.target_file.empty() && !request.save_to_file && !on_download_start && !on_data &&
+         (!response || response->encoding == 0);
 }
 
 bool KivHttpSession::CheckCancel() {
@@ -654,7 +672,8 @@ void KivHttpSession::Send() {
               } else {
                 SendPieces();
               }
-            })) {
+            },
+            SendsWithoutFiles())) {
     if (start_error == KIV_HTTP_ERROR_CODE_NULL_EVENT_LOOP)
       KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_start_init_upload_data, loop is null, id=%d.", static_cast<int>(id));
     else
@@ -1059,7 +1078,8 @@ void KivHttpSession::OnRead(uint32_t error, size_t count) {
   } else {
     response->any_bytes = true;
   }
-  if (!Work([this, count] { ParseAndWrite(count, count == 0); }, [this](int status) { AfterParse(status); })) {
+  if (!Work([this, count] { ParseAndWrite(count, count == 0); }, [this](int status) { AfterParse(status); },
+            ReceivesIntoMemory())) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_response, _start_parse_response_work failed, id=%u", id);
     FinishResponse(KIV_HTTP_ERROR_CODE_FAIL_PARSE_RESPONSE);
   }
