@@ -705,6 +705,57 @@ TEST_F(HttpClientTest, HandsTheBodyToItsDataCallback) {
   EXPECT_EQ(session.Body(), "");
 }
 
+// The loop thread reads small answers into memory itself, but every callback except the upload progress still runs on
+// the worker pool, with or without the callbacks that keep the reading there.
+TEST_F(HttpClientTest, CallsBackFromTheWorkerPoolAndReportsUploadsFromTheLoop) {
+  struct Threads {
+    std::mutex mutex;
+    std::thread::id progress, data, start, complete;
+    void Note(std::thread::id& slot) {
+      std::lock_guard lock(mutex);
+      slot = std::this_thread::get_id();
+    }
+  };
+  static Threads threads;
+  HttpServer server;
+  server.On("/r", Respond(200, "answer"));
+  for (const bool with_data : {false, true}) {
+    threads.progress = threads.data = threads.start = threads.complete = {};
+    Outcome outcome;
+    KivHttpSession* const session = kivHTTPOpen(
+        KIV_HTTP_METHOD_POST, server.Url("/r").c_str(), nullptr, &outcome,
+        +[](KivHttpSession* done, void* user, KivHttpResult result) {
+          threads.Note(threads.complete);
+          OnComplete(done, user, result);
+        });
+    kivHTTPSetOption(session, KIV_HTTP_OPTION_BODY, "body", 4);
+    kivHTTPSetOption(
+        session, KIV_HTTP_OPTION_ON_UPLOAD_PROGRESS,
+        +[](KivHttpSession*, void*, uint64_t, const char*, int32_t, uint64_t) { threads.Note(threads.progress); });
+    if (with_data) {
+      kivHTTPSetOption(
+          session, KIV_HTTP_OPTION_ON_DATA,
+          +[](KivHttpSession*, void*, uint64_t, const char*, int32_t) { threads.Note(threads.data); });
+      kivHTTPSetOption(
+          session, KIV_HTTP_OPTION_ON_DOWNLOAD_START,
+          +[](KivHttpSession*, void*, const char*, uint64_t, uint64_t, uint64_t) { threads.Note(threads.start); });
+    }
+    ASSERT_EQ(kivHTTPSendRequest(session), 0u);
+    EXPECT_EQ(outcome.Wait(), 0u);
+    kivHTTPClose(session);
+    std::lock_guard lock(threads.mutex);
+    const std::thread::id loop = threads.progress;
+    EXPECT_NE(loop, std::thread::id());
+    EXPECT_NE(threads.complete, loop) << with_data;
+    EXPECT_NE(threads.complete, std::thread::id()) << with_data;
+    if (with_data) {
+      EXPECT_NE(threads.data, loop);
+      EXPECT_NE(threads.start, loop);
+      EXPECT_NE(threads.data, std::thread::id());
+    }
+  }
+}
+
 TEST_F(HttpClientTest, SurvivesAnAnswerCutAtAnyByte) {
   const std::string plain = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nContent-Type: text/plain\r\n\r\n0123456789";
   const std::string gzip_body = Compress("compressed body text", 31);
