@@ -52,7 +52,7 @@ void DescribeImage(const ClassScope& scope) {
   scope.AddBaseClass(Image::kTypeName);
   DescribeUIObject(scope);
   scope[{
-      Def("SetStretch", Method<&Image::SetStretch>),  // Any uint32: a mode without a name draws as the default.
+      Def("SetStretch", Method<&Image::SetStretch>),  // Any uint32: a mode without a name draws nothing.
       Def("GetStretch", Method<&Image::GetStretch>),
   }];
   RegisterConstructor<Image, kAutoSized>(scope, "UI");
