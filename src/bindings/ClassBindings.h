@@ -16,6 +16,11 @@ namespace Kiv::Bindings {
 inline constexpr int32_t kPlatformVersion = 7;
 inline constexpr int32_t kMinPlatformVersion = 2;
 
+/// Adds the methods of "Object" to a class, which is what every script class but "HttpRequest" starts from.
+void DescribeObject(const LuaBinder::ClassScope& scope);
+/// Adds "Object" and "UIObject", and lets the class pass where those are expected.
+void DescribeUIObject(const LuaBinder::ClassScope& scope);
+
 void DescribeView(const LuaBinder::ClassScope& scope);
 void DescribeImage(const LuaBinder::ClassScope& scope);
 void DescribeText(const LuaBinder::ClassScope& scope);

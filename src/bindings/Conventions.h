@@ -30,11 +30,6 @@ Controller& CheckControllerArg(lua_State* L, int index, const ScriptClass& expec
 /// view has its controller's methods however it reached the script, and nothing is attached to it.
 int ViewIndex(lua_State* L);
 
-/// Adds the methods of "Object" to a class, which is what every script class but "HttpRequest" starts from.
-void DescribeObject(const LuaBinder::ClassScope& scope);
-/// Adds "Object" and "UIObject", and lets the class pass where those are expected.
-void DescribeUIObject(const LuaBinder::ClassScope& scope);
-
 }  // namespace Bindings
 
 /// A controller argument is its view's userdata.

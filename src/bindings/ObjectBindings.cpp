@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "bindings/ClassBindings.h"
 #include "bindings/Conventions.h"
 
 namespace Kiv::Bindings {
