@@ -11,7 +11,6 @@
 namespace Kiv {
 
 class Application;
-class UIObject;
 class View;
 
 /// Builds a view, with everything inside it, from its description.
