@@ -17,6 +17,8 @@ AnimationScheduler::AnimationScheduler() {
 void AnimationScheduler::Add(Animation* animation) {
   if (!animation) return;
   added_.emplace_back(animation);
+  // Every animation of a scheduler is of its application, so the first that starts the timer names it.
+  if (timer_->IsRunning()) return;
   timer_->SetApplication(animation->GetApplication());
   timer_->Start();
 }
