@@ -37,9 +37,10 @@ void ImageSerializer::Read(Application&, const XmlNode& element, Image& image) {
 void TextBoxSerializer::Read(Application&, const XmlNode& element, TextBox& text_box) {
   const UpdateLockHolder lock(text_box, UpdateLockHolder::kDiscard);
   if (const std::optional<uint32_t> length = element.GetAttrUInt("maxlength")) text_box.SetMaxLength(*length);
-  if (const std::string* const font = element.GetAttribute("font")) text_box.SetFont(*font);
+  // The font and the value are the element's own, also when it names none, and so replace what a template gave.
+  text_box.SetFont(GetAttrText(element, "font"));
   if (const std::optional<uint32_t> color = element.GetAttrHex("textcolor")) text_box.SetTextColor(*color);
-  if (const std::string* const value = element.GetAttribute("value")) text_box.SetValue(*value);
+  text_box.SetValue(GetAttrText(element, "value"));
   if (const std::optional<bool> read_only = element.GetAttrBool("readonly")) text_box.SetReadOnly(*read_only);
   if (const std::optional<bool> multiline = element.GetAttrBool("multiline")) text_box.SetMultiline(*multiline);
   if (const std::optional<bool> password = element.GetAttrBool("password")) text_box.SetPassword(*password);

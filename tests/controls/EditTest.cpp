@@ -57,6 +57,19 @@ TEST_F(EditTest, ATextBoxOutsideAnApplicationDoesNothing) {
   EXPECT_FALSE(text_box->ForwardMessage({0x102, 'a', 0}));
 }
 
+class TextBoxReadingTest : public ControlTest {
+ protected:
+  TextBoxReadingTest() : ControlTest({{"field.xml", R"(<View><TextBox id="t" font="f" value="made"/></View>)"}}) {}
+};
+
+TEST_F(TextBoxReadingTest, AnElementGivesItsFontAndValueAlsoWhenItNamesNone) {
+  Show(R"(<View id="form" size="100,40" template="field.xml"><TextBox id="t" size="100,40"/></View>)");
+  TextBox& text_box = Find<TextBox>("t");
+  EXPECT_EQ(text_box.GetFont(), "");
+  // Without an editor, as on linux, there is no value at all.
+  EXPECT_EQ(text_box.GetValue().GetString(), "");
+}
+
 TEST(ResizeBorderTest, FindsTheEdgeOrCornerUnderAPoint) {
   const KivSize size{100, 50};
   const KivRect border{5, 4, 3, 2};
