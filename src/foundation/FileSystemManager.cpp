@@ -15,8 +15,7 @@ std::unique_ptr<IFileSystem> CreateFileSystem(std::string target) {
   return ZipFS::Create(target);
 }
 
-}  // namespace
-
+// Whether a relative path, with either kind of slash, stays inside the folder that it starts from at every step.
 bool StaysInside(std::string_view relative_path) {
   // The system would stop reading at a NUL and see other segments than these.
   if (relative_path.find('\0') != std::string_view::npos) return false;
@@ -33,6 +32,8 @@ bool StaysInside(std::string_view relative_path) {
   }
   return true;
 }
+
+}  // namespace
 
 bool FileSystemManager::Mount(std::string_view prefix, std::string_view target) {
   std::string key = WithForwardSlashes(prefix);

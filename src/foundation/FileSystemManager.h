@@ -45,7 +45,4 @@ class FileSystemManager final : public RefCounted {
   std::map<std::string, MountRecord, std::less<>> mounts_;
 };
 
-/// Whether a relative path, with either kind of slash, stays inside the folder that it starts from at every step.
-bool StaysInside(std::string_view relative_path);
-
 }  // namespace Kiv

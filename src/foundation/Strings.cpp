@@ -1,6 +1,7 @@
 #include "foundation/Strings.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -42,21 +43,25 @@ uint32_t ReadUInt32(const std::string& text, int base) {
   return static_cast<uint32_t>(value < -kLimit || value > kLimit ? kLimit : value);
 }
 
-std::string Format(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  std::string text = FormatV(format, arguments);
-  va_end(arguments);
-  return text;
-}
+namespace {
 
-std::string FormatV(const char* format, va_list arguments) {
+[[gnu::format(printf, 1, 0)]] std::string FormatV(const char* format, va_list arguments) {
   va_list copy;
   va_copy(copy, arguments);
   const int length = std::vsnprintf(nullptr, 0, format, copy);
   va_end(copy);
   std::string text(std::max(length, 0), '\0');
   std::vsnprintf(text.data(), text.size() + 1, format, arguments);
+  return text;
+}
+
+}  // namespace
+
+std::string Format(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  std::string text = FormatV(format, arguments);
+  va_end(arguments);
   return text;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdarg>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,6 +34,5 @@ uint32_t ReadUInt32(const std::string& text, int base);
 
 /// printf into a string.
 [[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...);
-[[gnu::format(printf, 1, 0)]] std::string FormatV(const char* format, va_list arguments);
 
 }  // namespace Kiv
