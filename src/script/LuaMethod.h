@@ -59,7 +59,7 @@ void Invoke(LuaArgs& args, TypeList<Parameters...>) {
 }
 
 template <auto Function, class Receiver>
-int Stub(lua_State* L) {
+int Entry(lua_State* L) {
   LuaArgs args(L);
   Invoke<Function>(args, decltype(ParametersOf<Receiver>(Function))());
   return args.GetResultCount();
@@ -75,6 +75,6 @@ int Stub(lua_State* L) {
 /// The receiver is checked as the class that declares the member, unless `Receiver` names one derived from that. A
 /// function with a `LuaArgs&` as its last parameter reads the remaining arguments and pushes its results by itself.
 template <auto Function, class Receiver = void>
-inline constexpr lua_CFunction Method = Protected<Detail::Stub<Function, Receiver>>;
+inline constexpr lua_CFunction Method = Protected<Detail::Entry<Function, Receiver>>;
 
 }  // namespace Kiv::LuaBinder
