@@ -23,6 +23,9 @@ bool IsAllZero(const uint8_t* md5) {
   return std::all_of(md5, md5 + 16, [](uint8_t byte) { return byte == 0; });
 }
 
+// What a body kept in memory reserves at most before its bytes arrive.
+constexpr uint64_t kMaxReserved = 16 * 1024 * 1024;
+
 uint64_t NowMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -150,7 +153,8 @@ void OnData(KivHttpSession* session, void* user, uint64_t offset, const char* by
     if (data.body.empty()) {
       uint64_t content_length = 0;
       kivHTTPQueryInfo(session, KIV_HTTP_INFO_CONTENT_LENGTH, &content_length);
-      data.body.reserve(content_length ? content_length : 128 * 1024);
+      // The length is only what the server claims: beyond kMaxReserved the body grows as it really arrives.
+      data.body.reserve(content_length ? std::min(content_length, kMaxReserved) : 128 * 1024);
     }
     data.body.insert(data.body.end(), bytes, bytes + length);
   }

@@ -245,6 +245,16 @@ TEST_F(HttpClientTest, NotificationsThatTheMaskAsksForReachTheSinkOnTheUiThread)
   EXPECT_EQ(std::string_view(kept, length), body);
 }
 
+TEST_F(HttpClientTest, ALengthThatTheServerOnlyClaimsReservesNoMoreThanItCanHold) {
+  // A terabyte announced, three bytes sent: the body kept for the sink grows from what arrives.
+  server_.On("/huge", {"HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\nabc", Testing::Reply::Then::kClose});
+  client_.SetNotifyMask(HttpClient::kNotifyData);
+  ASSERT_EQ(client_.Get(server_.Url("/huge").c_str(), 0, recorder_.notified.get()), 0u);
+  ASSERT_TRUE(Completed());
+  EXPECT_EQ(recorder_.received, "abc");
+  EXPECT_NE(recorder_.results.at(0), uint32_t(kHttpSuccess));
+}
+
 TEST_F(HttpClientTest, WithoutASinkTheSendWaitsForTheResult) {
   server_.On("/a", Respond(200, "sync"));
   server_.On("/gone", Respond(404));
