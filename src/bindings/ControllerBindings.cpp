@@ -17,12 +17,6 @@ using LuaBinder::ClassScope;
 using LuaBinder::Def;
 using LuaBinder::Method;
 
-// The lower end is set first, and the two are not put in order.
-template <class Bar>
-void SetRange(Bar& bar, int32_t min, int32_t max) {
-  bar.SetRange(min, max);
-}
-
 }  // namespace
 
 template <class Button>
@@ -45,7 +39,8 @@ void DescribeScrollBar(const ClassScope& scope) {
       Def("GetPosition", Method<&ScrollBar::GetPosition, Bar>),
       Def("SetPosition", Method<&ScrollBar::SetPosition, Bar>),
       Def("GetRange", Method<&ScrollBar::GetRange, Bar>),
-      Def("SetRange", Method<&SetRange<Bar>>),
+      // The lower end is set first, and the two are not put in order.
+      Def("SetRange", Method<&ScrollBar::SetRange, Bar>),
   }];
 }
 
