@@ -9,7 +9,7 @@
 #include <mutex>
 #include <semaphore>
 #include <string>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "foundation/RefPtr.h"
