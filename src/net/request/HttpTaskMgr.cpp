@@ -20,15 +20,12 @@ void ApplyRequestOptions(IHttpClientStub& stub, const HttpRequestOptions* option
 
 bool IsEmpty(const char* text) { return !text || !*text; }
 
-}  // namespace
-
+// The next number for a listener or a direct request; never 0.
 uint32_t NextHttpListenerId() {
   static uint32_t last = 0;
   if (++last == 0) ++last;
   return last;
 }
-
-namespace {
 
 // The client's download folder, or "" when there is none.
 std::string DownloadFolder() {

@@ -96,9 +96,6 @@ class CHttpTaskMgr final : public IHttpClientCallback {
   uint32_t next_task_id_ = 0;
 };
 
-/// The next number for a listener or a direct request; never 0.
-uint32_t NextHttpListenerId();
-
 /// The local path of a "cache:" path, in the client's download folder; empty for any other path.
 std::string ResolveCachePath(std::string_view path);
 /// The "cache:" path of a local path in the download folder.
