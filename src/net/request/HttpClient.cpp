@@ -421,7 +421,7 @@ bool HttpClient::GetHeader(const char* name, std::string& value, bool trim) cons
 
 namespace {
 
-// Numbers are read as the product's 32-bit C library reads them, on every platform: a number beyond the range gives
+// Numbers are read as the C library of 32-bit Windows reads them, on every platform: a number beyond the range gives
 // its nearest end instead of wrapping.
 uint32_t ReadUnsigned32(const char* text) {
   while (std::isspace(static_cast<unsigned char>(*text))) ++text;
