@@ -552,8 +552,12 @@ bool HttpClientStartup() {
 }
 
 uint32_t HttpClientShutdown() {
-  const int32_t left = user_count.fetch_sub(1) - 1;
-  if (left != 0) return uint32_t(left);
+  // A shutdown without a user leaves the count at 0, so that the next start-up really starts the client.
+  int32_t users = user_count.load();
+  do {
+    if (users <= 0) return 0;
+  } while (!user_count.compare_exchange_weak(users, users - 1));
+  if (users != 1) return uint32_t(users - 1);
   shutting_down = true;
   return kivHTTPShutdown();
 }

@@ -411,6 +411,16 @@ TEST(HttpClientShutdownTest, AFailedStartUpIsTriedAgainByTheNextUser) {
   EXPECT_EQ(kivHTTPSetUseThirdLSP(false), KIV_HTTP_ERROR_CODE_NOT_INITIALIZED);
 }
 
+TEST(HttpClientShutdownTest, AShutdownWithoutAUserLeavesTheNextStartUpToStartTheClient) {
+  ThreadSyncHelper::Init();
+  EXPECT_EQ(HttpClientShutdown(), 0u);
+  EXPECT_FALSE(HttpClientIsStarted());
+  ASSERT_TRUE(HttpClientStartup());
+  EXPECT_EQ(kivHTTPSetUseThirdLSP(false), 0u);
+  EXPECT_EQ(HttpClientShutdown(), 0u);
+  EXPECT_EQ(kivHTTPSetUseThirdLSP(false), KIV_HTTP_ERROR_CODE_NOT_INITIALIZED);
+}
+
 TEST(HttpClientSinkTest, UnbindingWhileAWorkerForwardsLetsAtMostTheCallUnderWayThrough) {
   struct Owner {
     void OnData(HttpClient*, uint64_t, const char*, int32_t) { ++calls; }
