@@ -9,7 +9,7 @@
 
 // Saving a value over an earlier one and loading it, against the same statements run on SQLite directly, each prepared
 // for the call, on a file opened in the same way: saving ensures the table, tries an insert that finds the key taken,
-// and updates; loading selects.
+// updates, and looks the row up, since an update that matches no row succeeds too; loading selects.
 namespace Kiv::Bench {
 namespace {
 
@@ -66,7 +66,8 @@ void Base(benchmark::State& state) {
   for (auto _ : state) {
     const bool saved = sqlite3_exec(database, kCreate, nullptr, nullptr, nullptr) == SQLITE_OK &&
                        run("INSERT INTO 'app' VALUES(?, ?)", false, SQLITE_CONSTRAINT) &&
-                       run("UPDATE 'app' SET value = ? WHERE key = ?", false, SQLITE_DONE);
+                       run("UPDATE 'app' SET value = ? WHERE key = ?", false, SQLITE_DONE) &&
+                       run("SELECT value FROM 'app' WHERE key=?", true, SQLITE_ROW);
     if (!saved || !run("SELECT value FROM 'app' WHERE key=?", true, SQLITE_ROW)) {
       state.SkipWithError("not stored");
       break;
