@@ -19,6 +19,7 @@
 #include "kiv/http.h"
 #include "net/kivHTTPClient/Cookies.h"
 #include "net/kivHTTPClient/HttpUtil.h"
+#include "net/kivHTTPClient/SharedMutex.h"
 #include "platform/SocketProvider.h"
 
 // What the client is made of. Everything here belongs to the loop thread, unless it says otherwise.
@@ -557,7 +558,7 @@ ClientModules& Modules();
 
 /// The settings of the running client, behind their read-write lock.
 struct OptionStore {
-  std::shared_mutex mutex;
+  SharedMutex mutex;
   std::optional<std::string> download_folder;
   std::optional<ProxyInfo> default_proxy;
   bool use_third_lsp = false;

@@ -2,10 +2,11 @@
 
 #include <map>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "net/kivHTTPClient/SharedMutex.h"
 
 // The cookies of the running client: in memory only, and they never expire.
 namespace Kiv::Http {
@@ -30,7 +31,7 @@ class CookieStore {
     bool operator()(const std::string& a, const std::string& b) const;
   };
 
-  mutable std::shared_mutex mutex_;
+  mutable SharedMutex mutex_;
   std::map<std::string, std::vector<Cookie>, CaseLess> domains_;
 };
 
