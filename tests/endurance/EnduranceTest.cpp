@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/Application.h"
@@ -168,6 +171,30 @@ void ExpectFlat(const char* way, const std::function<void()>& cycle, int64_t kep
     EXPECT_LE(growth, allowed) << way << ": " << first[i].name << " grew from " << first[i].amount << " to "
                                << last[i].amount;
   }
+}
+
+// A count that cannot see a leak would let every cycle pass.
+TEST(ResourcesTest, SeeAnOpenFileAndAllocatedMemory) {
+  const TempDir folder(Files{{"file", "x"}});
+  const auto amount = [](const std::vector<Resource>& resources, std::string_view name) {
+    const auto found = std::ranges::find(resources, name, &Resource::name);
+    return found == resources.end() ? -1 : found->amount;
+  };
+  const char* const open_files = amount(CountResources(), "handles") >= 0 ? "handles" : "file descriptors";
+  const char* const memory = amount(CountResources(), "heap bytes") >= 0 ? "heap bytes" : "allocated bytes";
+
+  const std::vector<Resource> before = CountResources();
+  const std::string path = folder.Path("file");
+  auto file = std::make_unique<std::ifstream>(std::filesystem::path(std::u8string(path.begin(), path.end())));
+  ASSERT_TRUE(file->is_open());
+  auto block = std::make_unique<char[]>(1 << 20);
+  block[0] = 1;
+  const std::vector<Resource> during = CountResources();
+  file.reset();
+  block.reset();
+  EXPECT_EQ(amount(during, open_files), amount(before, open_files) + 1);
+  EXPECT_GE(amount(during, memory), amount(before, memory) + (1 << 20));
+  EXPECT_LT(amount(CountResources(), memory), amount(before, memory) + (1 << 20));
 }
 
 class EnduranceTest : public testing::Test {
