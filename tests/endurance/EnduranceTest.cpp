@@ -173,15 +173,17 @@ void ExpectFlat(const char* way, const std::function<void()>& cycle, int64_t kep
   }
 }
 
+// -1 where the platform has no such count.
+int64_t Amount(const std::vector<Resource>& resources, std::string_view name) {
+  const auto found = std::ranges::find(resources, name, &Resource::name);
+  return found == resources.end() ? -1 : found->amount;
+}
+
 // A count that cannot see a leak would let every cycle pass.
 TEST(ResourcesTest, SeeAnOpenFileAndAllocatedMemory) {
   const TempDir folder(Files{{"file", "x"}});
-  const auto amount = [](const std::vector<Resource>& resources, std::string_view name) {
-    const auto found = std::ranges::find(resources, name, &Resource::name);
-    return found == resources.end() ? -1 : found->amount;
-  };
-  const char* const open_files = amount(CountResources(), "handles") >= 0 ? "handles" : "file descriptors";
-  const char* const memory = amount(CountResources(), "heap bytes") >= 0 ? "heap bytes" : "allocated bytes";
+  const char* const open_files = Amount(CountResources(), "handles") >= 0 ? "handles" : "file descriptors";
+  const char* const memory = Amount(CountResources(), "heap bytes") >= 0 ? "heap bytes" : "allocated bytes";
 
   const std::vector<Resource> before = CountResources();
   const std::string path = folder.Path("file");
@@ -192,9 +194,9 @@ TEST(ResourcesTest, SeeAnOpenFileAndAllocatedMemory) {
   const std::vector<Resource> during = CountResources();
   file.reset();
   block.reset();
-  EXPECT_EQ(amount(during, open_files), amount(before, open_files) + 1);
-  EXPECT_GE(amount(during, memory), amount(before, memory) + (1 << 20));
-  EXPECT_LT(amount(CountResources(), memory), amount(before, memory) + (1 << 20));
+  EXPECT_EQ(Amount(during, open_files), Amount(before, open_files) + 1);
+  EXPECT_GE(Amount(during, memory), Amount(before, memory) + (1 << 20));
+  EXPECT_LT(Amount(CountResources(), memory), Amount(before, memory) + (1 << 20));
 }
 
 class EnduranceTest : public testing::Test {
@@ -213,6 +215,7 @@ TEST_F(EnduranceTest, StressTheLauncherStartsAWindowAThousandTimes) {
   const Package package(PackageFiles(true));
   const std::string line = "app=\"" + package.Path() + "\" storage=\"" + Data().Path() + "\" scale=\"1\"";
   int stored = -1;
+  bool first = true;
   ExpectFlat("launcher", [&] {
     KivApplication* const app =
         kivStartApp(line.c_str(), [](KivApplication* started) { InstallNote(kivGetScriptEngine(started)); });
@@ -237,7 +240,13 @@ TEST_F(EnduranceTest, StressTheLauncherStartsAWindowAThousandTimes) {
         },
         stored);
     RunPending();
+    // Where windows can be counted, the package's is a real one.
+    const int64_t windows = first ? Amount(CountResources(), "top-level windows") : -1;
     EXPECT_EQ(kivEndApp(app), 1);
+    if (std::exchange(first, false) && windows >= 0) {
+      // The system may have windows of its own for the thread, which end with the thread's last.
+      EXPECT_LT(Amount(CountResources(), "top-level windows"), windows);
+    }
     // Each start starts the HTTP client once more.
     kivHTTPShutdown();
   });
