@@ -145,15 +145,16 @@ class HostSurface {
 };
 
 // Runs the cycles, and compares the most that the process held in the first counted ones with the most in the last.
-// `kept_bytes` is what each cycle is known to keep for good.
+// `kept_bytes` is the memory that each cycle is known to keep for good.
 void ExpectFlat(const char* way, const std::function<void()>& cycle, int64_t kept_bytes = 0) {
   std::vector<Resource> first;
   std::vector<Resource> last;
   const auto keep_most = [](std::vector<Resource>& most, std::vector<Resource> now) {
-    if (most.empty())
+    if (most.empty()) {
       most = std::move(now);
-    else
-      for (size_t i = 0; i < most.size(); ++i) most[i].amount = std::max(most[i].amount, now[i].amount);
+      return;
+    }
+    for (size_t i = 0; i < most.size(); ++i) most[i].amount = std::max(most[i].amount, now[i].amount);
   };
   for (int run = 0; run < kCycles; ++run) {
     cycle();
@@ -286,6 +287,9 @@ TEST_F(EnduranceTest, StressTheViewManagerStartsAZippedPackageAThousandTimes) {
       .onDestroy = nullptr,
       .user = nullptr,
   };
+  // Each application that loads a module, as each of the view manager's does, gets a table of host functions, which
+  // modules may keep for as long as the library is loaded.
+  constexpr int64_t kHostTableBytes = sizeof(RuntimeHost) + sizeof(void*);
   int stored = -1;
   ExpectFlat(
       "view manager",
@@ -302,10 +306,8 @@ TEST_F(EnduranceTest, StressTheViewManagerStartsAZippedPackageAThousandTimes) {
         kivDeactivateUIView(handle);
         kivDestroyView(handle);
         EXPECT_EQ(kivCheckApplicationExisted(package.Path().c_str()), 0);
-        // Each application that loads a module gets a table of host functions, which modules may keep as long as the
-        // library is loaded.
       },
-      sizeof(RuntimeHost) + sizeof(void*));
+      kHostTableBytes);
 }
 
 }  // namespace
