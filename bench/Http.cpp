@@ -49,6 +49,10 @@ class Server {
                           files_.Path("www") + ";\n  }\n}\n");
     nginx_ = std::make_unique<Testing::Program>(
         std::vector<std::string>{"nginx", "-e", files_.Path("nginx.log"), "-c", config}, port_);
+    // Without it every row and figure of HTTP fails, and this says why.
+    if (!nginx_->Running())
+      std::fprintf(stderr, "nginx did not start on port %u: %s\n", static_cast<unsigned>(port_),
+                   Testing::ReadWholeFile(files_.Path("nginx.log")).value_or("(no log)").c_str());
   }
 
   std::string Url(const char* path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
