@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <chrono>
+#include <functional>
 #include <lua.hpp>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "platform/win32/Wide.h"
 #include "support/TempDir.h"
 #include "support/Test.h"
+#include "support/win32/ChildProcess.h"
 
 // The example host, as built against an installed kiv, run as a host programmer would run it.
 namespace Kiv::Testing {
@@ -41,54 +44,18 @@ std::wstring Example(const wchar_t* name) { return FullPath(L"" KIV_INSTALLED_EX
 // Runs the host, and fails the test if it does not end within 60 s.
 Outcome RunHost(const std::wstring& arguments) {
   FindInstalledDlls();
-  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-  HANDLE read = nullptr;
-  HANDLE write = nullptr;
-  EXPECT_TRUE(CreatePipe(&read, &write, &inherited, 0));
-  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = write;
-  startup.hStdError = write;
-  std::wstring command = L'"' + Example(L"host/kiv_host.exe") + L"\" " + arguments;
-  PROCESS_INFORMATION process{};
-  const BOOL started =
-      CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-  CloseHandle(write);
+  ChildProcess host(L'"' + Example(L"host/kiv_host.exe") + L"\" " + arguments);
   Outcome outcome;
-  if (!started) {
+  if (!host.Started()) {
     ADD_FAILURE() << "The host does not start: error " << GetLastError();
-    CloseHandle(read);
     return outcome;
   }
-
-  // Reads as the host writes, so that a full pipe never holds it up.
-  const ULONGLONG deadline = GetTickCount64() + 60'000;
-  bool ended = false;
-  for (;;) {
-    DWORD available = 0;
-    while (PeekNamedPipe(read, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
-      char buffer[4096];
-      DWORD got = 0;
-      if (!ReadFile(read, buffer, sizeof buffer, &got, nullptr)) break;
-      outcome.output.append(buffer, got);
-    }
-    if (ended) break;
-    ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
-    if (!ended && GetTickCount64() > deadline) {
-      ADD_FAILURE() << "The host did not end. It wrote:\n" << outcome.output;
-      TerminateProcess(process.hProcess, 99);
-      ended = true;
-    }
+  if (!host.WaitFor([&] { return host.Ended(); })) {
+    ADD_FAILURE() << "The host did not end. It wrote:\n" << host.Output();
+    return outcome;
   }
-  GetExitCodeProcess(process.hProcess, &outcome.status);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
-  CloseHandle(read);
-  // The console's line ends are of no interest here.
-  std::erase(outcome.output, '\r');
+  outcome.status = host.ExitCode().value_or(99);
+  outcome.output = host.Output();
   return outcome;
 }
 
@@ -207,24 +174,13 @@ std::wstring TitleOf(HWND window) {
   return title;
 }
 
-// Waits up to 20 s for the condition to hold.
-template <class Condition>
-bool Eventually(Condition condition) {
-  for (int tries = 0; tries < 1000; ++tries) {
-    if (condition()) return true;
-    Sleep(20);
-  }
-  return false;
-}
-
 TEST(InstallTest, TheEmbeddedViewTakesClicksAndCallsTheHostObject) {
   FindInstalledDlls();
-  std::wstring command = L'"' + Example(L"embed/kiv_embed.exe") + L'"';
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  ASSERT_TRUE(
-      CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  ChildProcess example(L'"' + Example(L"embed/kiv_embed.exe") + L'"');
+  ASSERT_TRUE(example.Started());
+  const auto Eventually = [&](const std::function<bool()>& condition) {
+    return example.WaitFor(condition, std::chrono::seconds(20));
+  };
   HWND window = nullptr;
   EXPECT_TRUE(Eventually([&] { return (window = FindWindowW(L"KivEmbedExample", nullptr)) != nullptr; }));
   if (window) {
@@ -241,15 +197,8 @@ TEST(InstallTest, TheEmbeddedViewTakesClicksAndCallsTheHostObject) {
     EXPECT_TRUE(Eventually([&] { return TitleOf(window) == L"Clicked 2 times"; })) << wide_to_utf8(TitleOf(window));
     PostMessageW(window, WM_CLOSE, 0, 0);
   }
-  DWORD status = 99;
-  if (WaitForSingleObject(process.hProcess, 20'000) != WAIT_OBJECT_0) {
-    ADD_FAILURE() << "The embedding example did not end.";
-    TerminateProcess(process.hProcess, 99);
-  }
-  GetExitCodeProcess(process.hProcess, &status);
-  EXPECT_EQ(status, 0u);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
+  if (!Eventually([&] { return example.Ended(); })) ADD_FAILURE() << "The embedding example did not end.";
+  EXPECT_EQ(example.ExitCode().value_or(99), 0u);
 }
 
 }  // namespace
