@@ -1,7 +1,3 @@
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -15,33 +11,11 @@
 namespace Kiv::Testing {
 namespace {
 
-// A port on loopback that takes connections, for a program that does not listen itself.
-class Listener {
- public:
-  Listener() : socket_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(socket_, SOMAXCONN);
-    socklen_t size = sizeof address;
-    getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-  }
-  Listener(const Listener&) = delete;
-  Listener& operator=(const Listener&) = delete;
-  ~Listener() { close(socket_); }
-  uint16_t Port() const { return port_; }
-
- private:
-  int socket_;
-  uint16_t port_ = 0;
-};
-
 // A server that misses its SIGTERM, as one that takes it just before it waits for its sockets may, is killed rather
 // than waited for without end.
 TEST(ProgramTest, EndsAProgramThatOutlivesItsSignal) {
-  const Listener listener;
+  // A port that takes connections, for a program that does not listen itself.
+  const TcpServer listener([](Peer&) {});
   const TempDir files;
   const std::string ready = files.Path("ready");
   std::chrono::steady_clock::time_point start;
