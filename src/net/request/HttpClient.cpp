@@ -547,7 +547,8 @@ bool HttpClientStartup() {
     user_count.fetch_sub(1);
     return false;
   }
-  kivHTTPSetLogCallback([](int32_t, const char*, const char*) {});
+  // The client's lines go nowhere. No callback says so as an empty one would, without formatting every line first.
+  kivHTTPSetLogCallback(nullptr);
   return true;
 }
 
