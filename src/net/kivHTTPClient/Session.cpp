@@ -1400,8 +1400,10 @@ void KivHttpSession::OnReceiveResult(uint32_t error) {
     ApplyStatusRules();
     return;
   }
-  // Only a request that the server cannot have seen is sent again: one on a kept connection that gave no answer.
-  if (connection_reused && !(response && response->any_bytes)) {
+  // Only a request that the server cannot have taken up is sent again: one on a kept connection that the server
+  // closed or reset before any byte of an answer. After a time-out the request may be under way at the server.
+  const bool dropped = error == KIV_HTTP_ERROR_CODE_FAIL_RECV || error == KIV_HTTP_ERROR_CODE_FAIL_SEND;
+  if (connection_reused && dropped && !(response && response->any_bytes)) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_http_recv_response_result, fail, retry, id=%d, err=%d, reuse-count=%d",
                  static_cast<int>(id), static_cast<int>(error), connection ? connection->reuse_count : -1);
     request.no_pool = true;

@@ -485,6 +485,38 @@ TEST_F(HttpClientTest, KeepsConnectionsAliveAndRetriesOnlyUnansweredReuse) {
   EXPECT_EQ(refused.ConnectionCount(), 2);
 }
 
+// A request on a kept connection is sent again only when the server ended that connection before answering, which
+// says that it never took the request up. One that was sent whole and then waited out its time may be under way at
+// the server, which must not get it twice.
+TEST_F(HttpClientTest, SendsAgainOnlyWhatAKeptConnectionDroppedUnanswered) {
+  struct Case {
+    const char* name;
+    Reply first_answer;
+    KivHttpResult result;
+    size_t posts;
+  };
+  const Case cases[] = {
+      {"closed unanswered", Raw("", Reply::Then::kClose), 0, 2},
+      {"reset unanswered", Raw("", Reply::Then::kReset), 0, 2},
+      {"no answer in time", Silence(), KIV_HTTP_ERROR_CODE_RECV_TIMEOUT, 1},
+  };
+  for (const Case& c : cases) {
+    HttpServer server;
+    server.On("/r", Respond(200, "1"));
+    server.OnEach("/p", {c.first_answer, Respond(200, "2")});
+    Session first(KIV_HTTP_METHOD_GET, server.Url("/r"));
+    ASSERT_EQ(first.Run(), 0u) << c.name;
+    Session post(KIV_HTTP_METHOD_POST, server.Url("/p"));
+    kivHTTPSetOption(post, KIV_HTTP_OPTION_BODY, "data", 4);
+    kivHTTPSetOption(post, KIV_HTTP_OPTION_TRANSFER_TIMEOUT, 300);
+    EXPECT_EQ(post.Run(), c.result) << c.name;
+    const auto requests = server.Requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const ReceivedRequest& r) { return r.Method() == "POST"; }),
+              static_cast<std::ptrdiff_t>(c.posts))
+        << c.name;
+  }
+}
+
 TEST_F(HttpClientTest, PoolsConnectionsAsTheSessionAsks) {
   struct Case {
     const char* name;
