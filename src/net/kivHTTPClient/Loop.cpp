@@ -39,9 +39,14 @@ struct Context {
   std::shared_ptr<OptionStore> options;
 };
 
-// The context pointer, which other threads read under the global lock.
+// The context pointer, which other threads read under the global lock. The loop thread publishes it only once the
+// context's handles and modules are set up, so that nothing is posted to a loop that cannot yet take it.
 std::shared_mutex global_lock;
 Context* context = nullptr;
+
+// The loop thread's own context, from its first act until the stop flow lets go of it: there is one loop thread at a
+// time, and no other thread ever has one.
+thread_local Context* own_context = nullptr;
 
 // Held while the loop thread runs the last entries of its queue, after which no loop touches a session.
 std::mutex final_drain_mutex;
@@ -86,6 +91,7 @@ void FinishStopping(Context* ctx) {
       std::unique_lock lock(global_lock);
       context = nullptr;
     }
+    own_context = nullptr;
     // Closes that were posted before the context went still free their sessions.
     for (auto& function : TakeQueue(ctx)) function();
   }
@@ -111,6 +117,7 @@ void OnStop(uv_async_t* handle) {
 
 void LoopThread(Context* ctx) {
   ctx->thread_id = std::this_thread::get_id();
+  own_context = ctx;
   uv_loop_init(&ctx->loop);
   ctx->stop.data = ctx->queue_signal.data = ctx->deferred_signal.data = ctx;
   uv_async_init(&ctx->loop, &ctx->stop, OnStop);
@@ -119,6 +126,10 @@ void LoopThread(Context* ctx) {
   ctx->modules = std::make_unique<ClientModules>();
   ctx->task_manager = std::make_unique<TaskManager>();
   if (!ctx->task_manager->Start()) ctx->task_manager.reset();
+  {
+    std::unique_lock lock(global_lock);
+    context = ctx;
+  }
   uv_sem_post(ctx->startup);
 
   const int result = uv_run(&ctx->loop, UV_RUN_DEFAULT);
@@ -133,7 +144,7 @@ void LoopThread(Context* ctx) {
 
 Context* LoopContext() {
   if (!KIV_HTTP_ASSERT(is_loop_thread())) return nullptr;
-  return context;
+  return own_context;
 }
 
 }  // namespace
@@ -148,19 +159,11 @@ bool run_event_loop() {
   uv_sem_t startup;
   uv_sem_init(&startup, 0);
   ctx->startup = &startup;
-  {
-    std::unique_lock lock(global_lock);
-    context = ctx.get();
-  }
   try {
     if (fail_next_start.exchange(false))
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     ctx->thread = std::thread(LoopThread, ctx.get());
   } catch (...) {
-    {
-      std::unique_lock lock(global_lock);
-      context = nullptr;
-    }
     uv_sem_destroy(&startup);
     KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "run_event_loop, _run_loop failed.");
     return false;
@@ -212,10 +215,7 @@ uv_loop_t* get_uv_loop() {
   return ctx ? &ctx->loop : nullptr;
 }
 
-bool is_loop_thread() {
-  std::shared_lock lock(global_lock);
-  return context && context->thread_id == std::this_thread::get_id();
-}
+bool is_loop_thread() { return own_context != nullptr; }
 
 bool AcceptsSessions() {
   std::shared_lock lock(global_lock);
@@ -234,6 +234,7 @@ void SessionFinished() {
 }
 
 ClientModules& Modules() {
+  if (own_context) return *own_context->modules;
   std::shared_lock lock(global_lock);
   return *context->modules;
 }

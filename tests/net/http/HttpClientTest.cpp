@@ -511,8 +511,9 @@ TEST_F(HttpClientTest, SendsAgainOnlyWhatAKeptConnectionDroppedUnanswered) {
     kivHTTPSetOption(post, KIV_HTTP_OPTION_TRANSFER_TIMEOUT, 300);
     EXPECT_EQ(post.Run(), c.result) << c.name;
     const auto requests = server.Requests();
-    EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const ReceivedRequest& r) { return r.Method() == "POST"; }),
-              static_cast<std::ptrdiff_t>(c.posts))
+    EXPECT_EQ(
+        std::count_if(requests.begin(), requests.end(), [](const ReceivedRequest& r) { return r.Method() == "POST"; }),
+        static_cast<std::ptrdiff_t>(c.posts))
         << c.name;
   }
 }
