@@ -195,13 +195,17 @@ class Connector {
   ~Connector();
   uint32_t Start();
 
- private:
+  /// One lookup of the host, shared with the thread that asks the system.
   struct Resolution;
+
+ private:
   struct Attempt {
     UvHandle<uv_tcp_t> tcp;
     std::string address;
     bool pending = false;
   };
+  /// Asks for the addresses of the host, which `OnResolved` gets later; false when that cannot begin.
+  bool LookUp();
   void OnResolved(int status, const std::vector<const sockaddr*>& addresses);
   /// Starts one family's connect; false when no handle could be made for it.
   bool Connect(const sockaddr* address, int family);
@@ -212,7 +216,7 @@ class Connector {
   uint16_t port_;
   int32_t timeout_;
   Done done_;
-  Resolution* resolution_ = nullptr;
+  std::shared_ptr<Resolution> resolution_;
   Attempt v4_, v6_;
   Timer timer_;
   uint64_t started_ = 0;
@@ -539,6 +543,8 @@ bool async_run_safe(std::function<void()> function, bool only_while_accepting = 
 bool async_run(std::function<void()> function);
 uv_loop_t* get_uv_loop();
 bool is_loop_thread();
+/// A number that names the running loop, different for each start of the client; 0 off the loop thread.
+uint64_t LoopSerial();
 /// Whether the loop runs and is not stopping, so that it will still take sessions.
 bool AcceptsSessions();
 

@@ -1,6 +1,10 @@
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
 
 #include "foundation/Strings.h"
 #include "net/kivHTTPClient/Client.h"
@@ -46,7 +50,39 @@ std::optional<std::vector<sockaddr_storage>> TestAddresses(const std::string& ho
   return addresses;
 }
 
+std::condition_variable held_changed;
+std::set<std::string> held_hosts;
+// Lookups that a test held and that have not yet answered.
+int held_lookups = 0;
+
+/// False at once when the test holds no lookup of `host`.
+bool WaitWhileHeld(const std::string& host) {
+  std::unique_lock lock(test_hosts_mutex);
+  if (!held_hosts.contains(host)) return false;
+  ++held_lookups;
+  held_changed.wait(lock, [&] { return !held_hosts.contains(host); });
+  return true;
+}
+
+void HeldLookupAnswered() {
+  std::lock_guard lock(test_hosts_mutex);
+  --held_lookups;
+  held_changed.notify_all();
+}
+
 }  // namespace
+
+void TestHooks::HoldLookups(const std::string& host) {
+  std::lock_guard lock(test_hosts_mutex);
+  held_hosts.insert(host);
+}
+
+void TestHooks::ReleaseLookups() {
+  std::unique_lock lock(test_hosts_mutex);
+  held_hosts.clear();
+  held_changed.notify_all();
+  held_changed.wait(lock, [] { return held_lookups == 0; });
+}
 
 void TestHooks::ResolveTo(const std::string& host, std::vector<std::string> addresses) {
   std::lock_guard lock(test_hosts_mutex);
@@ -314,11 +350,54 @@ void Stream::FinishRead(uint32_t result, size_t count) {
 
 // --- Connector -------------------------------------------------------------------------------------------------------
 
+// The system's resolver cannot be interrupted, so a name is looked up on a thread of its own rather than on the loop's
+// worker pool: a lookup that never returns then holds up neither the pool nor the end of the loop. Its answer comes
+// back through the loop's queue, and is dropped when the connector that asked, or the loop it belongs to, has gone.
 struct Connector::Resolution {
+  /// Loop thread only; cleared when the connector stops waiting for the answer.
   Connector* owner;
   std::string host;
-  uv_getaddrinfo_t request;
+  uint16_t port;
+  /// The loop that asked, which alone may take the answer.
+  uint64_t loop;
+  /// Written by the lookup before it posts the answer.
+  int status = 0;
+  std::vector<sockaddr_storage> addresses;
 };
+
+namespace {
+
+// Numeric addresses need no lookup.
+std::optional<sockaddr_storage> NumericAddress(const std::string& host, uint16_t port) {
+  sockaddr_storage address{};
+  if (uv_ip4_addr(host.c_str(), port, reinterpret_cast<sockaddr_in*>(&address)) == 0 ||
+      uv_ip6_addr(host.c_str(), port, reinterpret_cast<sockaddr_in6*>(&address)) == 0)
+    return address;
+  return std::nullopt;
+}
+
+// On the lookup's own thread.
+void AskTheSystem(Connector::Resolution& resolution) {
+  if (auto given = TestAddresses(resolution.host, resolution.port)) {
+    resolution.addresses = std::move(*given);
+  } else {
+    addrinfo hints{};
+    hints.ai_flags = AI_ADDRCONFIG;
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* result = nullptr;
+    resolution.status = getaddrinfo(resolution.host.c_str(), nullptr, &hints, &result);
+    for (const addrinfo* entry = resolution.status == 0 ? result : nullptr; entry; entry = entry->ai_next) {
+      if (entry->ai_addrlen > sizeof(sockaddr_storage)) continue;
+      sockaddr_storage address{};
+      std::memcpy(&address, entry->ai_addr, entry->ai_addrlen);
+      resolution.addresses.push_back(address);
+    }
+    if (result) freeaddrinfo(result);
+  }
+}
+
+}  // namespace
 
 Connector::Connector(std::string host, uint16_t port, int32_t timeout, Done done)
     : host_(std::move(host)), port_(port), timeout_(timeout), done_(std::move(done)) {}
@@ -327,55 +406,54 @@ Connector::~Connector() {
   if (resolution_) resolution_->owner = nullptr;
 }
 
+bool Connector::LookUp() {
+  auto resolution =
+      std::make_shared<Resolution>(Resolution{.owner = this, .host = host_, .port = port_, .loop = LoopSerial()});
+  const auto answer = [](const std::shared_ptr<Resolution>& resolution) {
+    if (resolution->loop != LoopSerial()) return;
+    Connector* owner = resolution->owner;
+    if (!owner) {
+      KIV_HTTP_LOG(KIV_HTTP_LOG_INFO,
+                   "_on_dns_result, callback is NULL means timeout, free the ctx, host=%s, status=%d",
+                   resolution->host.c_str(), resolution->status);
+      return;
+    }
+    owner->resolution_.reset();
+    std::vector<const sockaddr*> addresses;
+    for (const sockaddr_storage& address : resolution->addresses)
+      addresses.push_back(reinterpret_cast<const sockaddr*>(&address));
+    owner->OnResolved(resolution->status, addresses);
+  };
+  if (const auto numeric = NumericAddress(host_, port_)) {
+    resolution->addresses.push_back(*numeric);
+    if (!async_run([resolution, answer] { answer(resolution); })) return false;
+  } else {
+    try {
+      std::thread([resolution, answer] {
+        const bool held = WaitWhileHeld(resolution->host);
+        AskTheSystem(*resolution);
+        // Without a loop the answer has no one to go to, and goes with the last hold on it.
+        async_run_safe([resolution, answer] { answer(resolution); });
+        if (held) HeldLookupAnswered();
+      }).detach();
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+  resolution_ = std::move(resolution);
+  return true;
+}
+
 uint32_t Connector::Start() {
   if (host_.empty() || port_ == 0 || !done_) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
   uv_loop_t* loop = get_uv_loop();
   if (!loop) return KIV_HTTP_ERROR_CODE_NULL_EVENT_LOOP;
   KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "uv_connect_with_timeout, host=%s:%d, timeout=%d", host_.c_str(), port_, timeout_);
   started_ = Now();
-  auto* resolution = new Resolution{this, host_, {}};
-  addrinfo hints{};
-  hints.ai_flags = AI_ADDRCONFIG;
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  const auto resolved = [](uv_getaddrinfo_t* request, int status, addrinfo* result) {
-    auto* resolution = static_cast<Resolution*>(request->data);
-    std::unique_ptr<Resolution> owned(resolution);
-    Connector* owner = resolution->owner;
-    if (owner) {
-      owner->resolution_ = nullptr;
-      std::vector<const sockaddr*> addresses;
-      for (const addrinfo* entry = status == 0 ? result : nullptr; entry; entry = entry->ai_next)
-        addresses.push_back(entry->ai_addr);
-      owner->OnResolved(status, addresses);
-    } else {
-      KIV_HTTP_LOG(KIV_HTTP_LOG_INFO,
-                   "_on_dns_result, callback is NULL means timeout, free the ctx, host=%s, status=%d",
-                   resolution->host.c_str(), status);
-    }
-    uv_freeaddrinfo(result);
-  };
-  resolution->request.data = resolution;
-  bool asked = false;
-  if (auto given = TestAddresses(host_, port_)) {
-    asked = async_run([resolution, given = std::move(*given)] {
-      std::unique_ptr<Resolution> owned(resolution);
-      if (Connector* owner = resolution->owner) {
-        owner->resolution_ = nullptr;
-        std::vector<const sockaddr*> addresses;
-        for (const sockaddr_storage& address : given) addresses.push_back(reinterpret_cast<const sockaddr*>(&address));
-        owner->OnResolved(0, addresses);
-      }
-    });
-  } else {
-    asked = uv_getaddrinfo(loop, &resolution->request, resolved, host_.c_str(), nullptr, &hints) == 0;
-  }
-  if (!asked) {
+  if (!LookUp()) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_start_dns, uv_getaddrinfo failed, host=%s.", host_.c_str());
-    delete resolution;
     return KIV_HTTP_ERROR_CODE_FAIL_START_DNS;
   }
-  resolution_ = resolution;
   if (timeout_ > 0) {
     timer_.Start(static_cast<uint64_t>(timeout_), [this] {
       KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_dns_timeout, host=%s, time=%u ms", host_.c_str(),
@@ -492,7 +570,7 @@ void Connector::Finish(uint32_t status, Attempt* winner) {
   timer_.Close();
   if (resolution_) {
     resolution_->owner = nullptr;
-    resolution_ = nullptr;
+    resolution_.reset();
   }
   Done done = std::move(done_);
   if (!winner) {

@@ -37,6 +37,7 @@ struct Context {
   /// Kept once stopped, for the sessions that still leave it.
   std::unique_ptr<TaskManager> stopped_task_manager;
   std::shared_ptr<OptionStore> options;
+  uint64_t serial = 0;
 };
 
 // The context pointer, which other threads read under the global lock. The loop thread publishes it only once the
@@ -52,6 +53,7 @@ thread_local Context* own_context = nullptr;
 std::mutex final_drain_mutex;
 
 std::atomic<bool> fail_next_start = false;
+uint64_t last_serial = 0;
 
 std::mutex registry_mutex;
 std::unordered_map<uint32_t, KivHttpSession*> registry;
@@ -156,6 +158,7 @@ bool run_event_loop() {
   }
   auto ctx = std::make_unique<Context>();
   ctx->options = std::make_shared<OptionStore>();
+  ctx->serial = ++last_serial;
   uv_sem_t startup;
   uv_sem_init(&startup, 0);
   ctx->startup = &startup;
@@ -216,6 +219,8 @@ uv_loop_t* get_uv_loop() {
 }
 
 bool is_loop_thread() { return own_context != nullptr; }
+
+uint64_t LoopSerial() { return own_context ? own_context->serial : 0; }
 
 bool AcceptsSessions() {
   std::shared_lock lock(global_lock);

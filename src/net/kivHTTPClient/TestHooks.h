@@ -14,4 +14,10 @@ void FailNextLoopStart();
 /// an empty list lets the system answer again. Any thread.
 void ResolveTo(const std::string& host, std::vector<std::string> addresses);
 
+/// Makes lookups of `host` wait where they ask the system, as a name server that does not answer would, until
+/// `ReleaseLookups`; they then answer as `ResolveTo` or the system says. Any thread.
+void HoldLookups(const std::string& host);
+/// Lets every held lookup go on, and returns once each has answered. Any thread.
+void ReleaseLookups();
+
 }  // namespace Kiv::Http::TestHooks
