@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "net/kivHTTPClient/Client.h"
+#include "net/kivHTTPClient/Stopping.h"
 #include "net/kivHTTPClient/TestHooks.h"
 
 namespace Kiv::Http {
@@ -54,6 +55,12 @@ std::mutex final_drain_mutex;
 
 std::atomic<bool> fail_next_start = false;
 uint64_t last_serial = 0;
+
+// The watches of threads that wait on the client's behalf, and whether the client is stopping or stopped: from the
+// beginning of a stop until the next start-up.
+std::mutex watch_mutex;
+std::list<StopWatch*> watches;
+bool client_stopping = true;
 
 std::mutex registry_mutex;
 std::unordered_map<uint32_t, KivHttpSession*> registry;
@@ -159,6 +166,10 @@ bool run_event_loop() {
   auto ctx = std::make_unique<Context>();
   ctx->options = std::make_shared<OptionStore>();
   ctx->serial = ++last_serial;
+  {
+    std::lock_guard lock(watch_mutex);
+    client_stopping = false;
+  }
   uv_sem_t startup;
   uv_sem_init(&startup, 0);
   ctx->startup = &startup;
@@ -167,6 +178,10 @@ bool run_event_loop() {
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     ctx->thread = std::thread(LoopThread, ctx.get());
   } catch (...) {
+    {
+      std::lock_guard lock(watch_mutex);
+      client_stopping = true;
+    }
     uv_sem_destroy(&startup);
     KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "run_event_loop, _run_loop failed.");
     return false;
@@ -178,6 +193,8 @@ bool run_event_loop() {
   return true;
 }
 
+void WakeStopWatches();
+
 void stop_event_loop() {
   if (!KIV_HTTP_ASSERT(!is_loop_thread())) return;
   Context* ctx;
@@ -188,6 +205,8 @@ void stop_event_loop() {
   }
   if (!ctx) return;
   KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "stop_event_loop start");
+  // From here on nothing waits for a thread that may be waiting for this one.
+  WakeStopWatches();
   uv_async_send(&ctx->stop);
   ctx->thread.join();
   delete ctx;
@@ -273,6 +292,29 @@ KivHttpSession* FindSession(uint32_t id) {
   std::lock_guard lock(registry_mutex);
   const auto found = registry.find(id);
   return found == registry.end() ? nullptr : found->second;
+}
+
+StopWatch::StopWatch(std::function<void()> wake) : wake_(std::move(wake)) {
+  std::lock_guard lock(watch_mutex);
+  if (client_stopping)
+    stopping_ = true;
+  else
+    position_ = watches.insert(watches.end(), this);
+}
+
+StopWatch::~StopWatch() {
+  std::lock_guard lock(watch_mutex);
+  if (!stopping_) watches.erase(position_);
+}
+
+void WakeStopWatches() {
+  std::lock_guard lock(watch_mutex);
+  client_stopping = true;
+  for (StopWatch* watch : watches) {
+    watch->stopping_ = true;
+    if (watch->wake_) watch->wake_();
+  }
+  watches.clear();
 }
 
 void TestHooks::FailNextLoopStart() { fail_next_start = true; }

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "foundation/ThreadSyncHelper.h"
+#include "net/kivHTTPClient/Stopping.h"
 
 namespace Kiv {
 namespace {
@@ -89,10 +90,8 @@ bool IsListening(const HttpData& data, uint32_t bit) {
   return (data.notify_mask & bit) && data.sink && data.owner.load() && !data.HasState(HttpData::kCancelled);
 }
 
-std::atomic<bool> shutting_down = false;
-
-// Runs `forward` with the request's sink on the UI thread, and waits for it unless the client is shutting down,
-// since shutting down waits for this worker. `forward` owns what it passes on.
+// Runs `forward` with the request's sink on the UI thread, and waits for it until the client begins to stop: the
+// thread that stops the client, often the UI thread itself, waits for this worker. `forward` owns what it passes on.
 void SendToSink(HttpData& data, std::function<void(IKivHttpClientSink&, HttpClient*)> forward) {
   struct Call {
     std::mutex mutex;
@@ -100,6 +99,11 @@ void SendToSink(HttpData& data, std::function<void(IKivHttpClientSink&, HttpClie
     bool done = false;
   };
   const auto call = std::make_shared<Call>();
+  const Http::StopWatch stopping([&call = *call] {
+    const std::lock_guard lock(call.mutex);
+    call.ran.notify_all();
+  });
+  if (stopping.Stopping()) return;
   const bool posted = PostToUiThread([held = RefPtr<HttpData>(&data), forward = std::move(forward), call] {
     HttpClient* const owner = held->owner.load();
     if (owner && !held->HasState(HttpData::kCancelled) && held->sink) forward(*held->sink, owner);
@@ -109,7 +113,7 @@ void SendToSink(HttpData& data, std::function<void(IKivHttpClientSink&, HttpClie
   });
   if (!posted) return;
   std::unique_lock lock(call->mutex);
-  while (!call->done && !shutting_down) call->ran.wait_for(lock, std::chrono::milliseconds(10));
+  call->ran.wait(lock, [&] { return call->done || stopping.Stopping(); });
 }
 
 std::string Copy(const char* text) { return text ? text : ""; }
@@ -538,7 +542,6 @@ bool HttpClient::SetUseThirdLSP(bool use) { return kivHTTPSetUseThirdLSP(use) ==
 
 bool HttpClientStartup() {
   if (user_count.fetch_add(1) != 0) return true;
-  shutting_down = false;
   ThreadSyncHelper::Init();
   if (kivHTTPStartup() != KIV_HTTP_ERROR_CODE_OK) {
     // The interface keeps its count raised after a failed start. Both counts go back, so that the next user starts
@@ -559,7 +562,6 @@ uint32_t HttpClientShutdown() {
     if (users <= 0) return 0;
   } while (!user_count.compare_exchange_weak(users, users - 1));
   if (users != 1) return uint32_t(users - 1);
-  shutting_down = true;
   return kivHTTPShutdown();
 }
 

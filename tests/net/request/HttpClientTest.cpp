@@ -397,6 +397,43 @@ TEST(HttpClientShutdownTest, ShuttingDownDoesNotWaitForANotificationThatWaitsFor
   sink->Unbind();
 }
 
+// A host stops the client with kivHTTPShutdown, from its UI thread, which handles no message until that returns. A
+// worker that waits to hand a notification to the UI thread gives up once the client begins to stop, or the two would
+// wait on each other. Here this thread is the UI thread, busy while another one shuts down.
+TEST(HttpClientShutdownTest, TheInterfacesShutdownDoesNotWaitForANotificationThatWaitsForTheUiThread) {
+  ThreadSyncHelper::Init();
+  ASSERT_EQ(kivHTTPStartup(), 0u);
+  Testing::HttpServer server;
+  server.On("/big", Respond(200, std::string(100000, 'x')));
+  struct Waiter {
+    void OnDataDirect(HttpClient*, uint64_t, const char*, int32_t) {
+      if (!std::exchange(reached, true)) arrived.set_value();
+    }
+    void OnData(HttpClient*, uint64_t, const char*, int32_t) { ++shown; }
+    std::promise<void> arrived;
+    bool reached = false;  // The worker's own.
+    int shown = 0;
+  } waiter;
+  const auto sink = RefPtr<CKivHttpClientSink<Waiter>>::Adopt(
+      new CKivHttpClientSink<Waiter>(&waiter, {.on_data = &Waiter::OnData, .on_data_direct = &Waiter::OnDataDirect}));
+  {
+    HttpClient client;
+    client.SetNotifyMask(HttpClient::kNotifyData | HttpClient::kNotifyDataDirect);
+    ASSERT_EQ(client.Get(server.Url("/big").c_str(), 0, sink.get()), 0u);
+    ASSERT_EQ(waiter.arrived.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    auto stopped = std::async(std::launch::async, [] { return kivHTTPShutdown(); });
+    const bool returned = stopped.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(returned);
+    // Otherwise the UI thread lets the worker through, so that the test ends.
+    if (!returned)
+      EXPECT_TRUE(
+          Testing::RunUntil([&] { return stopped.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  }
+  Testing::RunPending();
+  EXPECT_EQ(waiter.shown, 0);
+  sink->Unbind();
+}
+
 TEST(HttpClientShutdownTest, AFailedStartUpIsTriedAgainByTheNextUser) {
   ThreadSyncHelper::Init();
   Http::TestHooks::FailNextLoopStart();
