@@ -425,9 +425,10 @@ TEST(HttpClientShutdownTest, TheInterfacesShutdownDoesNotWaitForANotificationTha
     const bool returned = stopped.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
     EXPECT_TRUE(returned);
     // Otherwise the UI thread lets the worker through, so that the test ends.
-    if (!returned)
+    if (!returned) {
       EXPECT_TRUE(
           Testing::RunUntil([&] { return stopped.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    }
   }
   Testing::RunPending();
   EXPECT_EQ(waiter.shown, 0);
