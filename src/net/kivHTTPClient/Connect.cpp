@@ -3,13 +3,12 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <system_error>
-#include <thread>
 
 #include "foundation/Strings.h"
 #include "net/kivHTTPClient/Client.h"
 #include "net/kivHTTPClient/ProxyHandshake.h"
 #include "net/kivHTTPClient/TestHooks.h"
+#include "platform/DetachedThread.h"
 
 namespace Kiv::Http {
 namespace {
@@ -428,17 +427,14 @@ bool Connector::LookUp() {
     resolution->addresses.push_back(*numeric);
     if (!async_run([resolution, answer] { answer(resolution); })) return false;
   } else {
-    try {
-      std::thread([resolution, answer] {
-        const bool held = WaitWhileHeld(resolution->host);
-        AskTheSystem(*resolution);
-        // Without a loop the answer has no one to go to, and goes with the last hold on it.
-        async_run_safe([resolution, answer] { answer(resolution); });
-        if (held) HeldLookupAnswered();
-      }).detach();
-    } catch (const std::system_error&) {
-      return false;
-    }
+    const bool started = Platform::RunDetached([resolution, answer] {
+      const bool held = WaitWhileHeld(resolution->host);
+      AskTheSystem(*resolution);
+      // Without a loop the answer has no one to go to, and goes with the last hold on it.
+      async_run_safe([resolution, answer] { answer(resolution); });
+      if (held) HeldLookupAnswered();
+    });
+    if (!started) return false;
   }
   resolution_ = std::move(resolution);
   return true;
