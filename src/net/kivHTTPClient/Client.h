@@ -549,8 +549,8 @@ uint64_t LoopSerial();
 bool AcceptsSessions();
 
 /// Sessions that were sent and whose completion has not yet run out. Loop thread only.
-void SessionAccepted();
-void SessionFinished();
+void SessionAccepted(KivHttpSession* session);
+void SessionFinished(KivHttpSession* session);
 
 /// What lives exactly as long as the loop thread.
 struct ClientModules {

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "net/kivHTTPClient/Client.h"
 #include "net/kivHTTPClient/Stopping.h"
@@ -32,7 +33,8 @@ struct Context {
   /// Set on the loop thread when the stop flow begins; `stopping` comes earlier, from another thread.
   bool stop_begun = false;
   bool draining_done = false;
-  int live_sessions = 0;
+  /// Sent sessions whose completion has not yet run out.
+  std::unordered_set<KivHttpSession*> live_sessions;
   std::unique_ptr<ClientModules> modules;
   std::unique_ptr<TaskManager> task_manager;
   /// Kept once stopped, for the sessions that still leave it.
@@ -54,6 +56,7 @@ thread_local Context* own_context = nullptr;
 std::mutex final_drain_mutex;
 
 std::atomic<bool> fail_next_start = false;
+std::atomic<bool> fail_next_task_manager = false;
 uint64_t last_serial = 0;
 
 // The watches of threads that wait on the client's behalf, and whether the client is stopping or stopped: from the
@@ -87,7 +90,7 @@ void RunDeferred(uv_async_t* handle) {
 void FinishStopping(Context* ctx);
 
 void CheckStopped(Context* ctx) {
-  if (!ctx->stop_begun || ctx->draining_done || ctx->live_sessions > 0) return;
+  if (!ctx->stop_begun || ctx->draining_done || !ctx->live_sessions.empty()) return;
   ctx->draining_done = true;
   async_run([ctx] { FinishStopping(ctx); });
 }
@@ -121,6 +124,14 @@ void OnStop(uv_async_t* handle) {
   DrainQueue(&ctx->queue_signal);
   ctx->stopped_task_manager = std::move(ctx->task_manager);
   if (ctx->stopped_task_manager) ctx->stopped_task_manager->Stop();
+  // Also what runs without the manager, which could not start, ends now rather than by its time-outs. A session may
+  // complete inside the call, so the set is walked on a copy.
+  const std::vector<KivHttpSession*> live(ctx->live_sessions.begin(), ctx->live_sessions.end());
+  for (KivHttpSession* session : live) {
+    session->timed_out = false;
+    session->cancel = true;
+    session->OnCancelSignal();
+  }
   CheckStopped(ctx);
 }
 
@@ -134,7 +145,7 @@ void LoopThread(Context* ctx) {
   uv_async_init(&ctx->loop, &ctx->deferred_signal, RunDeferred);
   ctx->modules = std::make_unique<ClientModules>();
   ctx->task_manager = std::make_unique<TaskManager>();
-  if (!ctx->task_manager->Start()) ctx->task_manager.reset();
+  if (fail_next_task_manager.exchange(false) || !ctx->task_manager->Start()) ctx->task_manager.reset();
   {
     std::unique_lock lock(global_lock);
     context = ctx;
@@ -246,13 +257,13 @@ bool AcceptsSessions() {
   return context && !context->stopping;
 }
 
-void SessionAccepted() {
-  if (Context* ctx = LoopContext()) ++ctx->live_sessions;
+void SessionAccepted(KivHttpSession* session) {
+  if (Context* ctx = LoopContext()) ctx->live_sessions.insert(session);
 }
 
-void SessionFinished() {
+void SessionFinished(KivHttpSession* session) {
   if (Context* ctx = LoopContext()) {
-    --ctx->live_sessions;
+    ctx->live_sessions.erase(session);
     CheckStopped(ctx);
   }
 }
@@ -318,5 +329,7 @@ void WakeStopWatches() {
 }
 
 void TestHooks::FailNextLoopStart() { fail_next_start = true; }
+
+void TestHooks::FailNextTaskManagerStart() { fail_next_task_manager = true; }
 
 }  // namespace Kiv::Http

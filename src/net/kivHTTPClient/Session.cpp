@@ -449,7 +449,7 @@ bool KivHttpSession::CheckCancel() {
 void KivHttpSession::Accept() {
   ticks[kQueued] = Now();
   live_ = true;
-  SessionAccepted();
+  SessionAccepted(this);
   if (request.priority != KIV_HTTP_PRIORITY_LOW && request.priority != KIV_HTTP_PRIORITY_HIGH)
     request.priority = KIV_HTTP_PRIORITY_NORMAL;
   effective_priority = request.priority;
@@ -1579,7 +1579,7 @@ void KivHttpSession::AfterComplete() {
   const bool close = close_requested;
   if (live_) {
     live_ = false;
-    SessionFinished();
+    SessionFinished(this);
   }
   if (close) delete this;
 }

@@ -10,6 +10,9 @@ namespace Kiv::Http::TestHooks {
 /// Makes the next start of the loop thread fail, as on a system that has no thread to spare.
 void FailNextLoopStart();
 
+/// Makes the next start of the loop go on without its task manager, as when the manager's timer cannot be set up.
+void FailNextTaskManagerStart();
+
 /// Makes `host` resolve to these numeric addresses, answered at the next loop turn, in place of asking the system;
 /// an empty list lets the system answer again. Any thread.
 void ResolveTo(const std::string& host, std::vector<std::string> addresses);

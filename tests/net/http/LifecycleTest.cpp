@@ -86,5 +86,21 @@ TEST(HttpClientLifecycleTest, ShutsDownWithoutWaitingForANameServer) {
   EXPECT_THAT(log_lines, Not(Contains(HasSubstr("unanswered.test"))));
 }
 
+// Sessions start at once when the task manager could not start, and the stop ends them as it ends those of a manager.
+TEST(HttpClientLifecycleTest, StopsSessionsThatRunWithoutATaskManager) {
+  HttpServer server;
+  server.On("/silent", Silence());
+  Http::TestHooks::FailNextTaskManagerStart();
+  ASSERT_EQ(kivHTTPStartup(), 0u);
+  Session session(KIV_HTTP_METHOD_GET, server.Url("/silent"));
+  ASSERT_EQ(kivHTTPSendRequest(session), 0u);
+  ASSERT_TRUE(server.WaitForRequests(1));
+  const auto start = std::chrono::steady_clock::now();
+  kivHTTPShutdown();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(session.outcome.completions, 1);
+  EXPECT_EQ(session.outcome.result, KIV_HTTP_ERROR_CODE_CANCEL);
+}
+
 }  // namespace
 }  // namespace Kiv::Testing
