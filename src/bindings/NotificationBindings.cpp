@@ -4,6 +4,7 @@
 #include "bindings/Conventions.h"
 #include "bindings/NotificationCenter.h"
 #include "bindings/SystemTables.h"
+#include "script/ScriptState.h"
 
 namespace Kiv {
 namespace Bindings {
@@ -32,18 +33,18 @@ namespace {
 using LuaBinder::Def;
 using LuaBinder::Method;
 
-// The ID that kivGetApplicationID gives into a buffer of 256 bytes, which one that does not fit leaves empty.
-std::string OwnId(lua_State* L) {
-  const std::string& id = CheckApplication(L).GetName();
-  return id.size() < 256 ? id : std::string();
-}
+// The whole ID, as storage takes it.
+const std::string& OwnId(lua_State* L) { return CheckApplication(L).GetName(); }
 
 bool Listen(const Name& event, LuaRef function, lua_State* L) {
   return NotificationCenter::GetInstance().Listen(OwnId(L), event.text, std::move(function));
 }
 
 bool Unlisten(const Name& event, lua_State* L) {
-  return NotificationCenter::GetInstance().Unlisten(OwnId(L), event.text);
+  const std::string& id = OwnId(L);
+  // A state that cannot be told apart has added nothing.
+  const ScriptState* const state = ScriptState::From(L);
+  return !state || NotificationCenter::GetInstance().Unlisten(*state, id, event.text);
 }
 
 bool Notify(const Name& target, const Name& event, const KivData& data) {

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 #include <memory>
 
+#include "bindings/NotificationCenter.h"
 #include "support/HostLog.h"
 #include "support/Package.h"
 #include "support/Test.h"
@@ -83,6 +84,16 @@ TEST_F(NotificationTest, UnlisteningDuringDeliveryStartsOverWithTheListenersAsTh
   EXPECT_EQ(b_.Eval("return Notification.Notify('a', 'E')"), "true");
   EXPECT_THAT(TakeNotes(), ElementsAre("third"));
 
+  // Another application of the same ID goes on hearing the list it was given.
+  TestApp twin(Named("a"));
+  a_.Eval("Notification.Unlisten('E'); Notification.Listen('E', first)");
+  twin.Eval("Notification.Listen('E', function() note('twin') end)");
+  a_.Eval("Notification.Listen('E', second)");
+  twin.Eval("Notification.Listen('E', function() note('twin again') end)");
+  EXPECT_EQ(b_.Eval("return Notification.Notify('a', 'E')"), "true");
+  EXPECT_THAT(TakeNotes(), ElementsAre("first", "twin", "third", "twin again"));
+  twin.End();
+
   // Without any event, the application hears nothing more.
   a_.Eval("Notification.Listen('F', hear); Notification.Unlisten(nil)");
   EXPECT_EQ(b_.Eval("return Notification.Notify('a', 'E'), Notification.Notify('a', 'F')"), "false false");
@@ -118,6 +129,70 @@ TEST_F(NotificationTest, ListenersGoWithTheirStateAndNoOthers) {
   EXPECT_EQ(b_.Eval("return Notification.Notify('a', 'E', 4)"), "true");
   EXPECT_THAT(TakeNotes(), ElementsAre("a E 4"));
   EXPECT_EQ(b_.Eval("return Notification.Notify('a', 'E', 5)"), "false");
+}
+
+// Applications that share an ID, an empty one or one too long for a host's buffer among them, give up only their
+// own listeners; a long ID is whole, so it can be notified.
+TEST_F(NotificationTest, ApplicationsThatShareAnIdKeepTheirListenersApart) {
+  const NotificationCenter& centre = NotificationCenter::GetInstance();
+  const size_t before = centre.GetSize().listeners;
+  TestApp unnamed(Named(""));
+  TestApp other_unnamed(Named(""));
+  for (const TestApp* app : {&unnamed, &other_unnamed}) app->Eval("Notification.Listen('E', function() end)");
+  unnamed.Eval("Notification.Unlisten('E')");
+  EXPECT_EQ(centre.GetSize().listeners, before + 1);
+  other_unnamed.Eval("Notification.Unlisten(nil)");
+  EXPECT_EQ(centre.GetSize().listeners, before);
+
+  const std::string long_id(300, 'l');
+  TestApp first(Named(long_id));
+  TestApp second(Named(long_id));
+  TestApp other_long(Named(std::string(256, 'o')));
+  for (const TestApp* app : {&first, &second, &other_long}) {
+    app->Eval("Notification.Listen('E', function(event) note(#who, event) end)");
+  }
+  EXPECT_EQ(b_.Eval("return Notification.Notify('" + long_id + "', 'E')"), "true");
+  EXPECT_THAT(TakeNotes(), ElementsAre("300 E", "300 E"));
+  first.Eval("Notification.Unlisten('E')");
+  EXPECT_EQ(b_.Eval("return Notification.Notify('" + long_id + "', 'E')"), "true");
+  EXPECT_THAT(TakeNotes(), ElementsAre("300 E"));
+  EXPECT_EQ(b_.Eval("return Notification.Notify(nil, 'E')"), "true");
+  EXPECT_THAT(TakeNotes(), ElementsAre("300 E", "256 E"));
+
+  // A twin of a named application, as two packages of one ID under the view manager are.
+  TestApp twin(Named("a"));
+  twin.Eval("Notification.Listen('E', function() note('twin') end)");
+  a_.Eval("Notification.Listen('E', hear); Notification.Unlisten('E')");
+  EXPECT_EQ(b_.Eval("return Notification.Notify('a', 'E', 1)"), "true");
+  EXPECT_THAT(TakeNotes(), ElementsAre("twin"));
+}
+
+// A script that listens under a new name for each request, and unlistens when it is answered, must not grow the
+// centre, also when that happens during a delivery.
+TEST_F(NotificationTest, AnEventThatNobodyListensForLeavesNothingBehind) {
+  const NotificationCenter& centre = NotificationCenter::GetInstance();
+  const NotificationCenter::Size before = centre.GetSize();
+  a_.Eval(R"(for i = 1, 100 do
+               Notification.Listen('request ' .. i, hear); Notification.Unlisten('request ' .. i)
+               Notification.Listen('other ' .. i, hear)
+             end
+             Notification.Unlisten(nil))");
+  EXPECT_EQ(centre.GetSize(), before);
+
+  // Listeners that unlisten themselves, another event and, in another application, the event being delivered.
+  a_.Eval(R"(Notification.Listen('F', hear)
+             Notification.Listen('E', function(event)
+               Notification.Unlisten(event); Notification.Unlisten('F'); Notification.Notify('b', 'stop')
+             end)
+             Notification.Listen('E', hear))");
+  b_.Eval(R"(Notification.Listen('E', hear)
+             Notification.Listen('stop', function(event)
+               Notification.Unlisten('E'); Notification.Unlisten(event)
+             end))");
+  EXPECT_EQ(b_.Eval("return Notification.Notify(nil, 'E', 1)"), "true");
+  EXPECT_THAT(TakeNotes(), IsEmpty());
+  EXPECT_EQ(centre.GetSize(), before);
+  EXPECT_EQ(b_.Eval("return Notification.Notify(nil, 'E', 1)"), "false");
 }
 
 TEST(ScriptTables, AHostsOwnStateGetsTheTablesButNoApplication) {
