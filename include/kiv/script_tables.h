@@ -1,8 +1,9 @@
 /* The script tables that kiv gives every application, for a host that runs Lua states of its own.
  *
  * Each call installs its tables in the state `L`, on the UI thread; a table that the state has already gets the
- * entries added. Functions of these tables that act for an application raise a script error in a state that runs
- * none. Null does nothing.
+ * entries added. A state that runs no application acts for the empty application ID: "Storage" keeps its values in
+ * the table "global", which the applications without an ID share, and a listener of "Notification" hears nothing,
+ * since a notification is never sent to the empty ID. Null does nothing.
  */
 #ifndef KIV_SCRIPT_TABLES_H
 #define KIV_SCRIPT_TABLES_H
@@ -11,8 +12,8 @@
 
 struct lua_State;
 
-/* The table "Net", with "UrlEncode" and "UrlDecode". It also makes the calling thread the one that kiv hands work to
- * from other threads, unless that was done before. False when no work can be handed to it.
+/* The table "Net", with "UrlEncode", "UrlDecode" and the class "HttpRequest". It also makes the calling thread the one
+ * that kiv hands work to from other threads, unless that was done before. False when no work can be handed to it.
  */
 KIV_API bool kivInitHttp(struct lua_State* L);
 

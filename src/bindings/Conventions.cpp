@@ -12,6 +12,11 @@ Application& CheckApplication(lua_State* L) {
   return *application;
 }
 
+std::string_view ApplicationId(lua_State* L) {
+  const Application* const application = Application::From(L);
+  return application ? std::string_view(application->GetName()) : std::string_view();
+}
+
 Controller& CheckControllerArg(lua_State* L, int index, const ScriptClass& expected) {
   if (lua_type(L, index) != LUA_TUSERDATA) RaiseTypeError(L, index, expected.name);
   Controller* const controller = CheckObjectArg<View>(L, index).GetController();

@@ -2,6 +2,7 @@
 
 #include <concepts>
 #include <lua.hpp>
+#include <string_view>
 
 #include "app/view/Controller.h"
 #include "app/view/View.h"
@@ -20,6 +21,10 @@ namespace Bindings {
 /// The application that runs in this state. A host's own state has none, which is a script error: a function that
 /// needs one must never go on without it. The global "__APP" is only set for scripts, never read.
 Application& CheckApplication(lua_State* L);
+
+/// The ID of the application that runs in this state, whole, however long, under which it stores values and hears
+/// notifications. A host's own state runs none and has the empty ID, as an application without one has.
+std::string_view ApplicationId(lua_State* L);
 
 /// The controller of the view at `index`, when it is of the class `expected` (for a CheckBox method, a view whose
 /// controller is a "CheckBox"). Anything else raises "<class> expected, got <the Lua type>".

@@ -1,6 +1,5 @@
 #include <string>
 
-#include "app/Application.h"
 #include "bindings/Conventions.h"
 #include "bindings/NotificationCenter.h"
 #include "bindings/SystemTables.h"
@@ -33,18 +32,14 @@ namespace {
 using LuaBinder::Def;
 using LuaBinder::Method;
 
-// The whole ID, as storage takes it.
-const std::string& OwnId(lua_State* L) { return CheckApplication(L).GetName(); }
-
 bool Listen(const Name& event, LuaRef function, lua_State* L) {
-  return NotificationCenter::GetInstance().Listen(OwnId(L), event.text, std::move(function));
+  return NotificationCenter::GetInstance().Listen(ApplicationId(L), event.text, std::move(function));
 }
 
 bool Unlisten(const Name& event, lua_State* L) {
-  const std::string& id = OwnId(L);
   // A state that cannot be told apart has added nothing.
   const ScriptState* const state = ScriptState::From(L);
-  return !state || NotificationCenter::GetInstance().Unlisten(*state, id, event.text);
+  return !state || NotificationCenter::GetInstance().Unlisten(*state, ApplicationId(L), event.text);
 }
 
 bool Notify(const Name& target, const Name& event, const KivData& data) {

@@ -1,4 +1,3 @@
-#include "app/Application.h"
 #include "bindings/Conventions.h"
 #include "bindings/ScriptTables.h"
 #include "net/storage/Storage.h"
@@ -9,14 +8,11 @@ namespace {
 using LuaBinder::Def;
 using LuaBinder::Method;
 
-// The application's whole ID names its table, however long: no two applications share one by accident.
-KivData Load(const std::string& key, lua_State* L) {
-  return Storage::Instance().Get(CheckApplication(L).GetName(), key);
-}
+KivData Load(const std::string& key, lua_State* L) { return Storage::Instance().Get(ApplicationId(L), key); }
 
 // False when nothing was written: an empty key, no database, or a statement that failed.
 bool Save(const std::string& key, const KivData& value, lua_State* L) {
-  return Storage::Instance().Set(CheckApplication(L).GetName(), key, value);
+  return Storage::Instance().Set(ApplicationId(L), key, value);
 }
 
 }  // namespace

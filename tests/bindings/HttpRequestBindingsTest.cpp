@@ -1,8 +1,13 @@
 #include <kiv/http.h>
+#include <kiv/script_tables.h>
+
+#include <lua.hpp>
+#include <memory>
 
 #include "support/HttpServer.h"
 #include "support/MessageLoop.h"
 #include "support/Package.h"
+#include "support/Script.h"
 #include "support/Test.h"
 
 namespace Kiv {
@@ -47,6 +52,19 @@ TEST_F(HttpRequestBindingsTest, AGetReportsItsAnswer) {
   EXPECT_THAT(Notes(), ElementsAre("true true 200 test 5"));
   EXPECT_EQ(server_.Requests().at(0).Header("X-Asked"), "yes");
   EXPECT_EQ(app_.Eval("return request:GetUrl() == url .. 'a', request:GetData('text/plain')"), R"(true {"x": 5})");
+}
+
+// A host's own state, where no application runs, requests and hears the answers as well.
+TEST_F(HttpRequestBindingsTest, AHostsOwnStateRequestsToo) {
+  server_.On("/h", Respond(200, "for the host"));
+  const std::unique_ptr<lua_State, decltype(&lua_close)> state(luaL_newstate(), lua_close);
+  lua_State* const L = state.get();
+  ASSERT_TRUE(kivInitHttp(L));
+  Testing::RunScript(L, R"(request = Net.HttpRequest()
+                           request:AttachEvent('OnComplete', function(r) answer = r:GetData('text/plain') end)
+                           request:Get(')" +
+                            server_.Url("/h") + "')");
+  EXPECT_TRUE(RunUntil([&] { return Testing::Evaluate(L, "answer") == "for the host"; }));
 }
 
 TEST_F(HttpRequestBindingsTest, PostBodiesFollowTheirType) {

@@ -195,7 +195,7 @@ TEST_F(NotificationTest, AnEventThatNobodyListensForLeavesNothingBehind) {
   EXPECT_EQ(b_.Eval("return Notification.Notify(nil, 'E', 1)"), "false");
 }
 
-TEST(ScriptTables, AHostsOwnStateGetsTheTablesButNoApplication) {
+TEST(ScriptTables, AHostsOwnStateGetsTheTablesWithTheEmptyId) {
   const std::unique_ptr<lua_State, decltype(&lua_close)> state(luaL_newstate(), lua_close);
   lua_State* const L = state.get();
   kivInitSystem(nullptr);
@@ -204,8 +204,13 @@ TEST(ScriptTables, AHostsOwnStateGetsTheTablesButNoApplication) {
   EXPECT_STREQ(lua_tostring(L, 1), "Windows");
   EXPECT_FALSE(lua_toboolean(L, 2));
   EXPECT_TRUE(lua_toboolean(L, 3));
-  ASSERT_NE(luaL_dostring(L, "Notification.Listen('E', function() end)"), LUA_OK);
-  EXPECT_THAT(lua_tostring(L, -1), HasSubstr("no application runs in this state"));
+  // It listens under the empty ID, as an application without an ID does, which no notification is sent to.
+  const NotificationCenter::Size before = NotificationCenter::GetInstance().GetSize();
+  ASSERT_EQ(luaL_dostring(L, "return Notification.Listen('E', function() end)"), LUA_OK);
+  EXPECT_TRUE(lua_toboolean(L, -1));
+  EXPECT_EQ(NotificationCenter::GetInstance().GetSize().listeners, before.listeners + 1);
+  ASSERT_EQ(luaL_dostring(L, "return Notification.Unlisten('E')"), LUA_OK);
+  EXPECT_EQ(NotificationCenter::GetInstance().GetSize(), before);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <kiv/script_tables.h>
 #include <kiv/storage.h>
 
+#include <lua.hpp>
+#include <memory>
 #include <utility>
 
 #include "net/storage/DefaultDBStub.h"
@@ -38,11 +40,16 @@ TEST(StorageTableTest, EachApplicationKeepsItsOwnValues) {
   EXPECT_EQ(second.Eval("return Storage.Load('k')"), "5");
 }
 
-TEST(StorageTableTest, AHostsOwnStateHasNoApplicationToSaveFor) {
-  const auto state = MakeRef<ScriptState>();
-  lua_State* const L = state->GetLuaState();
+// A host's own state runs no application, so it saves under the empty ID, in the table that such applications share.
+TEST(StorageTableTest, AHostsOwnStateSavesInTheSharedTable) {
+  TestApp unnamed({{"app.xml", R"(<Application id=""/>)"}});
+  SetStoragePath(unnamed.Dir().Path().c_str(), nullptr);
+  const std::unique_ptr<lua_State, decltype(&lua_close)> state(luaL_newstate(), lua_close);
+  lua_State* const L = state.get();
   kivInitStorage(L);
-  EXPECT_THAT(Testing::Evaluate(L, "pcall(Storage.Load, 'k')"), StartsWith("false"));
+  EXPECT_EQ(Testing::Evaluate(L, "Storage.Save('shared', 'host'), Storage.Load('shared')"), "true, host");
+  EXPECT_EQ(unnamed.Eval("return Storage.Load('shared'), Storage.Save('shared', 'app')"), "host true");
+  EXPECT_EQ(Testing::Evaluate(L, "Storage.Load('shared')"), "app");
 }
 
 // Installing the tables in any state puts the built-in database back, in place of one that the host attached.
