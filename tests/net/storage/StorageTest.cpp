@@ -42,6 +42,16 @@ TEST_F(StorageTest, AnyApplicationIdNamesATableOfItsOwn) {
               ElementsAre("global", ids[1], ids[2], ids[3]));
 }
 
+// The names are the file's: the database compares them without regard to ASCII case, as the package guide warns, and
+// they stay so that stored values stay where they are.
+TEST_F(StorageTest, IdsThatDifferOnlyInCaseShareATable) {
+  EXPECT_TRUE(storage_.Set("Notes", "k", 1));
+  EXPECT_EQ(storage_.Get("notes", "k"), KivData(1));
+  EXPECT_TRUE(storage_.Set("GLOBAL", "k", 2));
+  EXPECT_EQ(storage_.Get("", "k"), KivData(2));
+  EXPECT_THAT(StorageFile().Run("SELECT name FROM sqlite_master WHERE type='table'"), ElementsAre("Notes", "GLOBAL"));
+}
+
 TEST_F(StorageTest, NullDeletesAndAnEmptyKeyIsRefused) {
   storage_.Set("app", "key", 1);
   EXPECT_TRUE(storage_.Set("app", "key", KivData()));
