@@ -136,26 +136,28 @@ int32_t PopupMenu(const KivData& items) {
     }
   }
 
-  const std::optional<int32_t> chosen = Platform::ShowPopupMenu(menu);
+  // Another window may have become active while the menu was open, so a built-in command goes to the menu's owner,
+  // and keys are only typed while they reach it.
+  const std::optional<Platform::MenuChoice> chosen = Platform::ShowPopupMenu(menu);
   if (!chosen) return -1;
-  switch (*chosen) {
+  const auto type_to_owner = [&](uint8_t letter) {
+    if (Platform::IsForegroundWindow(chosen->owner)) SendControlKey(letter);
+    return 0;
+  };
+  switch (chosen->command) {
     case kCut:
-      SendControlKey('X');
-      return 0;
+      return type_to_owner('X');
     case kCopy:
-      SendControlKey('C');
-      return 0;
+      return type_to_owner('C');
     case kPaste:
-      SendControlKey('V');
-      return 0;
+      return type_to_owner('V');
     case kSelectAll:
-      SendControlKey('A');
-      return 0;
+      return type_to_owner('A');
     case kQuit:
-      Platform::CloseActiveWindow();
+      Platform::CloseWindow(chosen->owner);
       return 0;
     default:
-      return *chosen;
+      return chosen->command;
   }
 }
 

@@ -14,11 +14,21 @@ struct MenuItem {
   bool greyed = false;
 };
 
-/// Shows the items as a popup menu at the mouse cursor, owned by the active window, and waits until the user chooses.
-/// The chosen item's command, 0 when the menu was dismissed; nothing when no window of this thread is active.
-std::optional<int32_t> ShowPopupMenu(std::span<const MenuItem> items);
+/// What the user chose, and the native window that the menu belonged to.
+struct MenuChoice {
+  /// 0 when the menu was dismissed.
+  int32_t command = 0;
+  void* owner = nullptr;
+};
 
-/// Asks the active window to close, as its close box would.
-void CloseActiveWindow();
+/// Shows the items as a popup menu at the mouse cursor, owned by the active window, and waits until the user chooses.
+/// Nothing when no window of this thread is active.
+std::optional<MenuChoice> ShowPopupMenu(std::span<const MenuItem> items);
+
+/// Whether the window is still the one in the foreground, to which typed keys go.
+bool IsForegroundWindow(void* window);
+
+/// Asks the window to close, as its close box would. Nothing for one that is gone.
+void CloseWindow(void* window);
 
 }  // namespace Kiv::Platform

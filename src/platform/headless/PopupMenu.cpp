@@ -3,7 +3,8 @@
 namespace Kiv::Platform {
 
 // No window is ever active.
-std::optional<int32_t> ShowPopupMenu(std::span<const MenuItem>) { return std::nullopt; }
-void CloseActiveWindow() {}
+std::optional<MenuChoice> ShowPopupMenu(std::span<const MenuItem>) { return std::nullopt; }
+bool IsForegroundWindow(void*) { return false; }
+void CloseWindow(void*) {}
 
 }  // namespace Kiv::Platform

@@ -6,11 +6,11 @@
 
 namespace Kiv::Platform {
 
-std::optional<int32_t> ShowPopupMenu(std::span<const MenuItem> items) {
+std::optional<MenuChoice> ShowPopupMenu(std::span<const MenuItem> items) {
   const HWND owner = GetActiveWindow();
   if (!owner) return std::nullopt;
   const HMENU menu = CreatePopupMenu();
-  if (!menu) return 0;
+  if (!menu) return MenuChoice{0, owner};
   for (const MenuItem& item : items) {
     if (item.label.empty()) {
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
@@ -23,12 +23,14 @@ std::optional<int32_t> ShowPopupMenu(std::span<const MenuItem> items) {
   GetCursorPos(&cursor);
   const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD, cursor.x, cursor.y, 0, owner, nullptr);
   DestroyMenu(menu);
-  return chosen;
+  return MenuChoice{chosen, owner};
 }
 
-void CloseActiveWindow() {
+bool IsForegroundWindow(void* window) { return window && GetForegroundWindow() == static_cast<HWND>(window); }
+
+void CloseWindow(void* window) {
   // A null window would post the message to the thread instead.
-  if (const HWND window = GetActiveWindow()) PostMessageW(window, WM_CLOSE, 0, 0);
+  if (window && IsWindow(static_cast<HWND>(window))) PostMessageW(static_cast<HWND>(window), WM_CLOSE, 0, 0);
 }
 
 }  // namespace Kiv::Platform

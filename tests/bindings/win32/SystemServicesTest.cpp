@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,14 @@ using Testing::TestApp;
 
 // What a window of this process was told, in the order it was told.
 struct Received {
+  HWND window;
   UINT message;
   WPARAM wparam;
 };
 std::vector<Received> received;
-// The keys that each popup menu of a test gets once it waits for the user.
+// The keys that each popup menu of a test gets once it waits for the user, and what happens just before.
 std::vector<WORD> menu_keys;
+std::function<void()> while_menu_is_open;
 // What the last popup menu showed: each item's command, or "-" for a separator, and "greyed" where it was.
 std::vector<std::string> menu_shown;
 
@@ -37,7 +40,7 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wparam, LPARAM 
     case WM_KEYDOWN:
     case WM_LBUTTONDOWN:
     case WM_CLOSE:
-      received.push_back({message, wparam});
+      received.push_back({window, message, wparam});
       return 0;
     case WM_ENTERIDLE:
       if (wparam == MSGF_MENU && !menu_keys.empty()) {
@@ -49,6 +52,7 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wparam, LPARAM 
                                    ? "-"
                                    : std::to_string(GetMenuItemID(menu, i)) + (state & MF_GRAYED ? " greyed" : ""));
         }
+        if (const auto action = std::exchange(while_menu_is_open, nullptr)) action();
         for (WORD key : std::exchange(menu_keys, {})) Type(key);
       }
       return 0;
@@ -87,9 +91,9 @@ class TestWindow {
   HWND handle_;
 };
 
-bool HasReceived(UINT message, WPARAM wparam) {
+bool HasReceived(UINT message, WPARAM wparam, HWND window = nullptr) {
   for (const Received& each : received) {
-    if (each.message == message && each.wparam == wparam) return true;
+    if (each.message == message && each.wparam == wparam && (!window || each.window == window)) return true;
   }
   return false;
 }
@@ -243,6 +247,26 @@ TEST_F(Win32SystemServicesTest, APopupMenuAnswersTheChosenCommand) {
   menu_keys = {VK_DOWN, VK_RETURN};
   EXPECT_EQ(app_.Eval("System.Window.PopupMenu({{cmd = '104', text = 'Quit'}})"), "0");
   EXPECT_TRUE(RunUntil([] { return HasReceived(WM_CLOSE, 0); }));
+}
+
+// A timer, say, may make another window active while the menu is open. The built-in commands are for the window that
+// the menu belongs to, and reach no other: the owner is asked to close, and keys meant for it are not typed elsewhere.
+TEST_F(Win32SystemServicesTest, ABuiltInCommandIsForTheMenusOwnerAlone) {
+  const TestWindow other(L"KivMenuOtherTest");
+  const TestWindow owner(L"KivMenuOwnerTest");
+  for (const char* command : {"QUIT", "COPY"}) {
+    SCOPED_TRACE(command);
+    owner.Activate();
+    while_menu_is_open = [&] { SetActiveWindow(other.Handle()); };
+    menu_keys = {VK_DOWN, VK_RETURN};
+    EXPECT_EQ(app_.Eval("System.Window.PopupMenu({{cmd = System.Command." + std::string(command) + ", text = 'Do'}})"),
+              "0");
+    ASSERT_EQ(GetActiveWindow(), other.Handle());
+    Testing::RunFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(HasReceived(WM_CLOSE, 0, owner.Handle()), command == std::string("QUIT"));
+    EXPECT_FALSE(HasReceived(WM_CLOSE, 0, other.Handle()));
+    EXPECT_FALSE(HasReceived(WM_KEYDOWN, 'C', other.Handle()));
+  }
 }
 
 }  // namespace
