@@ -1,5 +1,6 @@
 #include <kiv/script_tables.h>
 
+#include <array>
 #include <lua.hpp>
 #include <memory>
 
@@ -193,6 +194,37 @@ TEST_F(NotificationTest, AnEventThatNobodyListensForLeavesNothingBehind) {
   EXPECT_THAT(TakeNotes(), IsEmpty());
   EXPECT_EQ(centre.GetSize(), before);
   EXPECT_EQ(b_.Eval("return Notification.Notify(nil, 'E', 1)"), "false");
+}
+
+// Listeners that listen, unlisten and notify at random inside each other's deliveries, in applications that share IDs,
+// leave nothing behind once their applications have unlistened.
+TEST(NotificationMixTest, AnyMixOfListeningDuringDeliveriesLeavesNothingBehind) {
+  const NotificationCenter::Size before = NotificationCenter::GetInstance().GetSize();
+  const TestApp first(Named("x")), second(Named("x")), unnamed(Named("")), other(Named("y"));
+  const std::array apps = {&first, &second, &unnamed, &other};
+  for (size_t i = 0; i < apps.size(); ++i) {
+    apps[i]->Eval("math.randomseed(" + std::to_string(i + 1) + R"()
+      names = {'E', 'F', 'G', ''}
+      ids = {'x', 'y', ''}
+      function pick(t) return t[math.random(#t)] end
+      function act(event, depth)
+        depth = (depth or 0) + 1
+        if depth > 6 then return end
+        local choice = math.random(6)
+        if choice == 1 then Notification.Listen(pick(names), act)
+        elseif choice == 2 then Notification.Unlisten(pick(names))
+        elseif choice == 3 then Notification.Unlisten(nil)
+        elseif choice == 4 then Notification.Notify(pick(ids), pick(names), depth)
+        elseif choice == 5 then Notification.Listen('R' .. math.random(1000), act); Notification.Unlisten(event)
+        else Notification.Notify(nil, event, depth) end
+      end)");
+  }
+  for (int round = 0; round < 1000; ++round) {
+    apps[round % apps.size()]->Eval(
+        "for i = 1, 3 do Notification.Listen(pick(names), act) end; Notification.Notify(pick(ids), pick(names), 0)");
+  }
+  for (const TestApp* app : apps) app->Eval("Notification.Unlisten(nil)");
+  EXPECT_EQ(NotificationCenter::GetInstance().GetSize(), before);
 }
 
 TEST(ScriptTables, AHostsOwnStateGetsTheTablesWithTheEmptyId) {
