@@ -125,6 +125,9 @@ namespace {
 
 KivHttpSession* SessionOf(http_parser* parser) { return static_cast<KivHttpSession*>(parser->data); }
 
+/// An answer that only says the final one is coming. 101 is final: it ends HTTP on the connection.
+bool IsInterim(uint32_t status) { return status >= 100 && status < 200 && status != 101; }
+
 bool InflateInto(KivHttpSession* session, const char* data, size_t length) {
   Response& r = *session->response;
   Inflater& in = r.inflater;
@@ -228,15 +231,17 @@ int OnHeadersComplete(http_parser* parser) {
                  r.header_name.c_str(), r.header_value.c_str(), r.header_state);
   r.header_state = 0;
   r.status = parser->status_code;
-  if (r.status >= 100 && r.status < 200 && r.status != 101) {
+  // Returning 1 tells the parser that no body follows, whatever the head says, so that the answer is read to its end
+  // and its connection can carry the next request.
+  if (IsInterim(r.status)) {
     r.interim = true;
-    return 0;
+    return 1;
   }
   r.parse_state = 2;
   r.content_length = r.has_content_length ? parser->content_length : 0;
-  if (session->effective_method == KIV_HTTP_METHOD_HEAD) return 1;
+  if (session->effective_method == KIV_HTTP_METHOD_HEAD || r.status == 204 || r.status == 304) return 1;
   // These are acted on as soon as their head is here, and their body is not read.
-  if (r.status == 304 || r.status == 416 || (is_redirect_status(r.status) && !session->request.redirect_body))
+  if (r.status == 416 || (is_redirect_status(r.status) && !session->request.redirect_body))
     http_parser_pause(parser, 1);
   return 0;
 }
@@ -261,7 +266,11 @@ int OnBody(http_parser* parser, const char* at, size_t length) {
 }
 
 int OnMessageComplete(http_parser* parser) {
-  Response& r = *SessionOf(parser)->response;
+  KivHttpSession* session = SessionOf(parser);
+  Response& r = *session->response;
+  // The last trailer of a chunked body, which no end of a head stores.
+  if (r.header_state == 2) session->StoreHeader();
+  r.header_state = 0;
   if (r.interim) {
     // An interim answer says nothing about the final one.
     r.interim = false;
@@ -306,6 +315,13 @@ uint32_t KivHttpSession::StoreHeader() {
   const std::string& name = r.header_name;
   const std::string& value = r.header_value;
   r.headers.emplace_back(name, value);
+  // An interim answer says nothing of the final one, and a trailer comes after the body that the head described: both
+  // are listed, and nothing else is taken from them.
+  if (IsInterim(r.parser.status_code) || r.parse_state >= 2) {
+    r.header_name.clear();
+    r.header_value.clear();
+    return 0;
+  }
   const auto is = [&](std::string_view known) { return EqualsIgnoringCase(name, known); };
   // A header that may come once says so when it comes again; the later value is kept.
   const auto once = [](const std::string& stored) { KIV_HTTP_ASSERT(stored.empty()); };
@@ -1525,7 +1541,9 @@ void KivHttpSession::Complete(uint32_t code) {
   result = static_cast<int32_t>(code);
   if (ticks[kStarted]) stats.SessionEnded();
 
-  if ((code == 0 || code == 1) && response) {
+  // Besides a success and a 304, an answer of another success status that the session has no use for, such as a 204,
+  // leaves the connection fit for the next request. An error status may come from a server in trouble.
+  if (response && (code == 0 || code == 1 || response->status / 100 == 2)) {
     const Response& r = *response;
     if (r.keep_alive != 1)
       KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_notify_download_complete, connection is not keep-alive, sid=%d",

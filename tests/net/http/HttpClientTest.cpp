@@ -401,6 +401,52 @@ TEST_F(HttpClientTest, ReadsAContentRangeWholeOrNotAtAll) {
   }
 }
 
+std::string AllHeaders(KivHttpSession* session) {
+  int32_t size = 0;
+  kivHTTPQueryInfo(session, KIV_HTTP_INFO_ALL_HEADERS, nullptr, &size);
+  std::string all(static_cast<size_t>(std::max(size, 1)), '\0');
+  kivHTTPQueryInfo(session, KIV_HTTP_INFO_ALL_HEADERS, all.data(), &size);
+  return all.c_str();
+}
+
+TEST_F(HttpClientTest, ListsTrailersAndForgetsInterimAnswers) {
+  HttpServer server;
+  server.On("/trailers", Raw("HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nTransfer-Encoding: chunked\r\nTrailer: "
+                             "X-Sum\r\n\r\n3\r\nabc\r\n0\r\nX-Sum: 1a2b\r\nX-Last: end\r\n\r\n"));
+  Session chunked(KIV_HTTP_METHOD_GET, server.Url("/trailers"));
+  ASSERT_EQ(chunked.Run(), 0u);
+  EXPECT_EQ(chunked.Body(), "abc");
+  EXPECT_THAT(AllHeaders(chunked), EndsWith("Trailer : X-Sum\r\nX-Sum : 1a2b\r\nX-Last : end\r\n\r\n"));
+
+  // Nothing that an interim answer says is taken for the final one: not its cookie, its tag, its coding nor its
+  // location.
+  const std::string early =
+      "HTTP/1.1 103 Early Hints\r\nSet-Cookie: early=1; path=/\r\nETag: \"early\"\r\nContent-Encoding: gzip\r\n"
+      "Location: /elsewhere\r\nLink: </a.css>; rel=preload\r\n\r\n";
+  server.On("/interim", Raw(early + "HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nContent-Length: 2\r\n\r\nok"));
+  server.On("/redirect", Raw(early + "HTTP/1.1 302 Found\r\nConnection: keep-alive\r\nContent-Length: 0\r\n\r\n"));
+  server.On("/plain", Respond(200));
+  Session interim(KIV_HTTP_METHOD_GET, server.Url("/interim"));
+  ASSERT_EQ(interim.Run(), 0u);
+  EXPECT_EQ(interim.Body(), "ok");
+  EXPECT_EQ(AllHeaders(interim), "Connection : keep-alive\r\nContent-Length : 2\r\n\r\n");
+  const char* cookies = nullptr;
+  kivHTTPQueryInfo(interim, KIV_HTTP_INFO_SET_COOKIES, &cookies);
+  ASSERT_NE(cookies, nullptr);
+  EXPECT_EQ(cookies[0], '\0');
+  const char* etag = "x";
+  kivHTTPQueryInfo(interim, KIV_HTTP_INFO_ETAG, &etag);
+  EXPECT_EQ(etag, nullptr);
+  Session redirect(KIV_HTTP_METHOD_GET, server.Url("/redirect"));
+  EXPECT_EQ(redirect.Run(), KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR);
+  Session plain(KIV_HTTP_METHOD_GET, server.Url("/plain"));
+  ASSERT_EQ(plain.Run(), 0u);
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests[3].Target(), "/plain");
+  EXPECT_EQ(requests[3].Header("Cookie"), std::nullopt);
+}
+
 TEST_F(HttpClientTest, FollowsRedirects) {
   HttpServer server, other;
   other.On("/end", Respond(200, "there"));
@@ -545,6 +591,40 @@ TEST_F(HttpClientTest, PoolsConnectionsAsTheSessionAsks) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(server.ConnectionCount(), c.connections) << c.name;
+  }
+}
+
+// Every answer read to its end leaves a clean connection, so the next request to the server takes it again.
+TEST_F(HttpClientTest, HandsEveryAnswerReadToItsEndToThePool) {
+  const std::string not_modified = "HTTP/1.1 304 Not Modified\r\nConnection: keep-alive\r\nETag: \"e\"\r\n";
+  const ResponseCase cases[] = {
+      {"not modified", Raw(not_modified + "\r\n"), KIV_HTTP_ERROR_CODE_NOT_MODIFIED, ""},
+      // The length of a 304 is that of the body the client already holds, which does not come again.
+      {"not modified with a length", Raw(not_modified + "Content-Length: 5\r\n\r\n"), KIV_HTTP_ERROR_CODE_NOT_MODIFIED,
+       ""},
+      {"no content", Raw("HTTP/1.1 204 No Content\r\nConnection: keep-alive\r\n\r\n"),
+       KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR, ""},
+      {"HEAD", Raw("HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nContent-Length: 10\r\n\r\n"), 0, "",
+       KIV_HTTP_METHOD_HEAD},
+      {"HEAD not modified", Raw(not_modified + "Content-Length: 10\r\n\r\n"), KIV_HTTP_ERROR_CODE_NOT_MODIFIED, "",
+       KIV_HTTP_METHOD_HEAD},
+      {"empty", Respond(200), 0, ""},
+      {"after an interim answer", Raw("HTTP/1.1 100 Continue\r\n\r\n" + Respond(200, "ok").bytes), 0, "ok"},
+      {"not modified after an interim answer", Raw("HTTP/1.1 100 Continue\r\n\r\n" + not_modified + "\r\n"),
+       KIV_HTTP_ERROR_CODE_NOT_MODIFIED, ""},
+      // What the interim answer says of the connection is not what the final one says.
+      {"after an interim answer that limits reuse",
+       Raw("HTTP/1.1 103 Early Hints\r\nConnection: keep-alive, max=1\r\n\r\n" + Respond(200, "ok").bytes), 0, "ok"},
+  };
+  for (const ResponseCase& c : cases) {
+    HttpServer server;
+    server.On("/r", c.reply);
+    for (int i = 0; i < 4; ++i) {
+      Session session(c.method, server.Url("/r"));
+      EXPECT_EQ(session.Run(), c.result) << c.name;
+      EXPECT_EQ(session.Body(), c.body) << c.name;
+    }
+    EXPECT_EQ(server.ConnectionCount(), 1) << c.name;
   }
 }
 
