@@ -518,7 +518,16 @@ struct KivHttpSession {
   uint32_t InitDownloadTarget();
 
   uint32_t StoreHeader();
-  std::string TempPath(const std::string& name, bool in_download_folder);
+  struct CreatedFile {
+    std::string path;
+    uv_file file = -1;
+    /// Why the file could not be made at `path`; 0 with no path when every name tried was taken.
+    int error = 0;
+  };
+  /// Makes a new file for a download: at `name` when that is free, else beside it under a name with two numbers in it.
+  CreatedFile CreateFileBeside(const std::string& name, bool in_download_folder);
+  /// Ends a failed attempt without its file, unless the file was written in place, and then reports `result`.
+  void RemoveOpenFile(uint32_t result);
 
   std::unique_ptr<Kiv::Http::Upload> upload_;
   uint32_t job_result_ = 0;

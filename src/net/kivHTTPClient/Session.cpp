@@ -4,9 +4,11 @@
 #include <cinttypes>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 #include "foundation/Strings.h"
 #include "net/kivHTTPClient/Client.h"
+#include "net/kivHTTPClient/TestHooks.h"
 
 using namespace Kiv;
 using namespace Kiv::Http;
@@ -59,6 +61,43 @@ int CloseFile(uv_file& file) {
   return result;
 }
 
+/// The bytes written, or a libuv error.
+int WriteAt(uv_file file, const char* data, size_t length, int64_t offset) {
+  uv_fs_t request;
+  const uv_buf_t buffer = uv_buf_init(const_cast<char*>(data), static_cast<unsigned>(length));
+  const int written = uv_fs_write(nullptr, &request, file, &buffer, 1, offset, nullptr);
+  uv_fs_req_cleanup(&request);
+  return written;
+}
+
+int Truncate(uv_file file) {
+  uv_fs_t request;
+  const int result = uv_fs_ftruncate(nullptr, &request, file, 0, nullptr);
+  uv_fs_req_cleanup(&request);
+  return result;
+}
+
+std::atomic<int> failing_step = -1;
+std::mutex claim_mutex;
+std::function<void(const std::string&)> claim;
+
+/// Whether a test has made this step fail, once.
+bool Refused(TestHooks::FileStep step) {
+  int expected = static_cast<int>(step);
+  return failing_step.load(std::memory_order_relaxed) == expected && failing_step.compare_exchange_strong(expected, -1);
+}
+
+/// Closing may be where the system reports that the bytes could not be stored.
+int CloseDownloadFile(uv_file& file) {
+  const int closed = CloseFile(file);
+  return Refused(TestHooks::FileStep::kClose) ? UV_EIO : closed;
+}
+
+void BeforeCreating(const std::string& path) {
+  std::lock_guard lock(claim_mutex);
+  if (claim) claim(path);
+}
+
 std::string Decimal(uint64_t value) { return std::to_string(value); }
 
 bool IsWanted(uint32_t status, bool any_status) { return status == 200 || status == 206 || any_status; }
@@ -96,6 +135,13 @@ std::string QuotedName(std::string_view name) {
 }
 
 }  // namespace
+
+void TestHooks::FailNextFileStep(FileStep step) { failing_step = static_cast<int>(step); }
+
+void TestHooks::BeforeCreatingFile(std::function<void(const std::string&)> hook) {
+  std::lock_guard lock(claim_mutex);
+  claim = std::move(hook);
+}
 
 // --- Records ---------------------------------------------------------------------------------------------------------
 
@@ -1143,9 +1189,9 @@ uint32_t KivHttpSession::WriteBody(bool flush) {
   if (fresh > 0) {
     if (!r.started_download && wanted) {
       r.started_download = true;
-      // An answer to a range that starts elsewhere than asked would put its bytes in the wrong place.
-      if (r.status == 206 && asked_end >= -1 && (asked_start != 0 || asked_end != 0) &&
-          r.range_start != static_cast<uint64_t>(asked_start))
+      // A part that starts elsewhere than asked, from byte 0 when no range was asked, would put its bytes in the
+      // wrong place.
+      if (r.status == 206 && asked_end >= -1 && r.range_start != static_cast<uint64_t>(asked_start))
         return KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR;
       KIV_HTTP_LOG(KIV_HTTP_LOG_INFO,
                    "_work_write_body, download_start_callback, id=%u, range-start=%s, range-end=%s, "
@@ -1185,11 +1231,10 @@ uint32_t KivHttpSession::WriteBody(bool flush) {
     }
   }
   if (r.file >= 0 && (r.pending.length > static_cast<int32_t>(kReadSize) || (flush && r.pending.length > 0))) {
-    uv_fs_t write;
-    const uv_buf_t buffer = uv_buf_init(r.pending.data, static_cast<unsigned>(r.pending.length));
-    const int written =
-        uv_fs_write(nullptr, &write, r.file, &buffer, 1, static_cast<int64_t>(r.body_base + r.file_bytes), nullptr);
-    uv_fs_req_cleanup(&write);
+    const int written = Refused(TestHooks::FileStep::kWrite)
+                            ? UV_ENOSPC
+                            : WriteAt(r.file, r.pending.data, static_cast<size_t>(r.pending.length),
+                                      static_cast<int64_t>(r.body_base + r.file_bytes));
     if (written != r.pending.length) {
       KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_work_write_body, id=%u, err=%d, %s", id, written,
                    written < 0 ? uv_strerror(written) : "short write");
@@ -1199,7 +1244,7 @@ uint32_t KivHttpSession::WriteBody(bool flush) {
     http_buf_resize(&r.pending, 0);
   }
   if (flush && r.file >= 0) {
-    if (const int closed = CloseFile(r.file); closed < 0) {
+    if (const int closed = CloseDownloadFile(r.file); closed < 0) {
       KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_write_body_result, uv_fs_close failed, id=%u, err=%d, %s.", id, closed,
                    uv_strerror(closed));
       return KIV_HTTP_ERROR_CODE_FAIL_OTHER;
@@ -1208,7 +1253,7 @@ uint32_t KivHttpSession::WriteBody(bool flush) {
   return 0;
 }
 
-std::string KivHttpSession::TempPath(const std::string& name, bool in_download_folder) {
+KivHttpSession::CreatedFile KivHttpSession::CreateFileBeside(const std::string& name, bool in_download_folder) {
   std::string base = name;
   if (in_download_folder) {
     std::string folder;
@@ -1223,17 +1268,25 @@ std::string KivHttpSession::TempPath(const std::string& name, bool in_download_f
     }
     base = folder + name;
   }
-  if (!name.empty() && !FileExists(base)) return base;
   const size_t slash = base.find_last_of("/\\");
   const size_t dot = base.rfind('.');
   const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  for (int tries = 0; tries < 3; ++tries) {
-    const auto a = static_cast<uint32_t>(std::time(nullptr));
-    const auto b = static_cast<uint32_t>(std::rand() & 0xff) | static_cast<uint32_t>(uv_hrtime() << 16);
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "_%08x_%08x", a, b);
-    const std::string path = has_extension ? base.substr(0, dot) + suffix + base.substr(dot) : base + suffix + ".tmp";
-    if (!FileExists(path)) return path;
+  // The name itself, then three with numbers in them. Each is taken by creating the file, which fails when it exists,
+  // so that two downloads of one name at the same moment never share a file.
+  for (int tries = name.empty() ? 1 : 0; tries < 4; ++tries) {
+    std::string path = base;
+    if (tries > 0) {
+      const auto a = static_cast<uint32_t>(std::time(nullptr));
+      const auto b = static_cast<uint32_t>(std::rand() & 0xff) | static_cast<uint32_t>(uv_hrtime() << 16);
+      char suffix[32];
+      std::snprintf(suffix, sizeof suffix, "_%08x_%08x", a, b);
+      path = has_extension ? base.substr(0, dot) + suffix + base.substr(dot) : base + suffix + ".tmp";
+    }
+    BeforeCreating(path);
+    const uv_file file = OpenFile(path, UV_FS_O_RDWR | UV_FS_O_CREAT | UV_FS_O_EXCL);
+    if (file >= 0) return {std::move(path), file};
+    // A folder of that name answers otherwise on some systems, but it is a name in use all the same.
+    if (file != UV_EEXIST && !FileExists(path)) return {std::move(path), -1, file};
   }
   return {};
 }
@@ -1243,52 +1296,55 @@ uint32_t KivHttpSession::InitDownloadTarget() {
   r.body_base =
       r.status == 206 ? (r.range_start ? r.range_start : static_cast<uint64_t>(std::max<int64_t>(asked_start, 0))) : 0;
   if (effective_method == KIV_HTTP_METHOD_HEAD || (request.target_file.empty() && !request.save_to_file)) return 0;
+  // Only a body that can complete the download goes to a file. Any other that is wanted stays in memory, so that an
+  // error page neither harms a partial file nor replaces a target, nor takes a name in the download folder.
+  if (r.status != 200 && r.status != 206) return 0;
   const bool ranged = asked_start != 0 || asked_end != 0 || request.resume;
-  if (!request.target_file.empty()) {
-    if (!IsWanted(r.status, request.body_for_any_status)) return 0;
-    if (ranged) {
-      r.final_path = r.open_path = request.target_file;
-      r.written_in_place = true;
-    } else {
-      r.final_path = request.target_file;
-      r.open_path = TempPath(request.target_file, false);
-      if (r.open_path.empty()) {
-        KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_init_download_target, get_temp_file_path, id=%d, path=%s",
-                     static_cast<int>(id), request.target_file.c_str());
-        r.final_path.clear();
-        return KIV_HTTP_ERROR_CODE_FAIL_OPEN_RESPONSE_FILE;
+  int error = 0;
+  if (!request.target_file.empty() && ranged) {
+    r.final_path = r.open_path = request.target_file;
+    r.written_in_place = true;
+    r.file = error = OpenFile(r.open_path, UV_FS_O_RDWR | UV_FS_O_CREAT);
+  } else {
+    const bool beside_target = !request.target_file.empty();
+    std::string name;
+    if (!beside_target) {
+      AnalyzedUrl url;
+      if (analyze_url(current_url, &url)) {
+        name = url_char_escape(url.path);
+        if (name.size() > 150) name = name.substr(name.size() - 150);
       }
     }
-  } else {
-    AnalyzedUrl url;
-    std::string name;
-    if (analyze_url(current_url, &url)) {
-      name = url_char_escape(url.path);
-      if (name.size() > 150) name = name.substr(name.size() - 150);
-    }
-    r.open_path = r.final_path = TempPath(name, true);
-    if (r.open_path.empty()) {
-      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_init_download_target, get_temp_file_path fail, id=%d", static_cast<int>(id));
-      r.final_path.clear();
+    CreatedFile created = CreateFileBeside(beside_target ? request.target_file : name, !beside_target);
+    if (created.path.empty()) {
+      if (beside_target)
+        KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_init_download_target, get_temp_file_path, id=%d, path=%s",
+                     static_cast<int>(id), request.target_file.c_str());
+      else
+        KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_init_download_target, get_temp_file_path fail, id=%d", static_cast<int>(id));
       return KIV_HTTP_ERROR_CODE_FAIL_OPEN_RESPONSE_FILE;
     }
+    r.final_path = beside_target ? request.target_file : created.path;
+    r.open_path = std::move(created.path);
+    r.file = created.file;
+    error = created.error;
   }
-  r.file = OpenFile(r.open_path, UV_FS_O_RDWR);
-  if (r.file < 0) r.file = OpenFile(r.open_path, UV_FS_O_RDWR | UV_FS_O_CREAT | UV_FS_O_TRUNC);
   if (r.file < 0) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_init_download_target, uv_fs_open failed, id=%d, filepath=%s, err=%d, %s",
-                 static_cast<int>(id), r.open_path.c_str(), r.file, uv_strerror(r.file));
+                 static_cast<int>(id), r.open_path.c_str(), error, uv_strerror(error));
     // Nothing was opened, so there is nothing to rename or to remove.
     r.final_path.clear();
+    r.open_path.clear();
     return KIV_HTTP_ERROR_CODE_FAIL_OPEN_RESPONSE_FILE;
   }
-  // A whole body starts the file afresh, also when it answers a range.
-  if (r.body_base == 0 && r.status != 206) {
-    uv_fs_t truncate;
-    if (const int result = uv_fs_ftruncate(nullptr, &truncate, r.file, 0, nullptr); result < 0)
+  // A whole body starts a file written in place afresh, also when it answers a range; one that cannot be emptied
+  // would keep old bytes after the new. A file just made is empty.
+  if (r.written_in_place && r.body_base == 0 && r.status != 206) {
+    if (const int result = Refused(TestHooks::FileStep::kTruncate) ? UV_EIO : Truncate(r.file); result < 0) {
       KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_init_download_target, uv_fs_ftruncate failed, id=%d, filepath=%s, err=%d, %s",
                    static_cast<int>(id), r.open_path.c_str(), result, uv_strerror(result));
-    uv_fs_req_cleanup(&truncate);
+      return KIV_HTTP_ERROR_CODE_FAIL_OPEN_RESPONSE_FILE;
+    }
   }
   return 0;
 }
@@ -1351,61 +1407,84 @@ void KivHttpSession::FinishCheck() {
 
 void KivHttpSession::FinishResponse(uint32_t result) {
   Response& r = *response;
-  r.result = result;
   if (result == 0 && request.md5) md5_final(r.digest, &r.md5);
   if (r.file >= 0) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_notify_recv_response_result, response->recv_file_id != 0, id=%d",
                  static_cast<int>(id));
-    CloseFile(r.file);
+    if (const int closed = CloseDownloadFile(r.file); closed < 0 && result == 0) {
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_write_body_result, uv_fs_close failed, id=%u, err=%d, %s.", id, closed,
+                   uv_strerror(closed));
+      result = KIV_HTTP_ERROR_CODE_FAIL_OTHER;
+    }
   }
+  r.result = result;
   if (r.final_path.empty()) {
     OnReceiveResult(result);
     return;
   }
-  const auto done = [](uv_fs_t* request) {
+  if (result != 0) {
+    RemoveOpenFile(result);
+    return;
+  }
+  if (r.open_path == r.final_path) {
+    OnReceiveResult(result);
+    return;
+  }
+  const auto renamed = [](uv_fs_t* request) {
     auto* session = static_cast<KivHttpSession*>(request->data);
     const ssize_t status = request->result;
     uv_fs_req_cleanup(request);
     session->fs_pending_ = false;
-    uint32_t outcome = session->response->result;
-    if (status < 0 && outcome == 0) {
-      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_rename_file, fail, id=%d, result=%d", static_cast<int>(session->id),
-                   static_cast<int>(status));
-      outcome = KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE;
-    } else if (status < 0) {
-      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_delete_temp_file_result, fail, id=%d, result=%d",
-                   static_cast<int>(session->id), static_cast<int>(status));
-    }
-    session->OnReceiveResult(outcome);
-  };
-  file_request_.data = this;
-  int started = 0;
-  if (result == 0) {
-    if (r.open_path == r.final_path) {
-      OnReceiveResult(result);
+    if (status >= 0) {
+      session->OnReceiveResult(0);
       return;
     }
-    // One step, so that the target is either the old file or the new one.
-    fs_pending_ = true;
-    started = uv_fs_rename(get_uv_loop(), &file_request_, r.open_path.c_str(), r.final_path.c_str(), done);
-  } else if (r.written_in_place) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_rename_file, fail, id=%d, result=%d", static_cast<int>(session->id),
+                 static_cast<int>(status));
+    session->RemoveOpenFile(KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE);
+  };
+  // One step, so that the target is either the old file or the new one.
+  file_request_.data = this;
+  fs_pending_ = true;
+  const int started =
+      Refused(TestHooks::FileStep::kRename)
+          ? UV_EACCES
+          : uv_fs_rename(get_uv_loop(), &file_request_, r.open_path.c_str(), r.final_path.c_str(), renamed);
+  if (started != 0) {
+    fs_pending_ = false;
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_delete_origin_file, uv_fs_rename fail, id=%d, ret=%d", static_cast<int>(id),
+                 started);
+    RemoveOpenFile(KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE);
+  }
+}
+
+void KivHttpSession::RemoveOpenFile(uint32_t result) {
+  Response& r = *response;
+  r.result = result;
+  if (r.written_in_place) {
+    // What a later resume can continue from.
     KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_rename_response_file, resume fail, do not delete the file, sid=%d, error=%d",
                  static_cast<int>(id), static_cast<int>(result));
     OnReceiveResult(result);
     return;
-  } else {
-    fs_pending_ = true;
-    started = uv_fs_unlink(get_uv_loop(), &file_request_, r.open_path.c_str(), done);
   }
+  file_request_.data = this;
+  fs_pending_ = true;
+  const int started = uv_fs_unlink(get_uv_loop(), &file_request_, r.open_path.c_str(), [](uv_fs_t* request) {
+    auto* session = static_cast<KivHttpSession*>(request->data);
+    const ssize_t status = request->result;
+    uv_fs_req_cleanup(request);
+    session->fs_pending_ = false;
+    if (status < 0)
+      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_delete_temp_file_result, fail, id=%d, result=%d",
+                   static_cast<int>(session->id), static_cast<int>(status));
+    session->OnReceiveResult(session->response->result);
+  });
   if (started != 0) {
     fs_pending_ = false;
-    if (result == 0)
-      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_delete_origin_file, uv_fs_rename fail, id=%d, ret=%d", static_cast<int>(id),
-                   started);
-    else
-      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_rename_response_file, uv_fs_unlink fail, id=%d, ret=%d", static_cast<int>(id),
-                   started);
-    OnReceiveResult(result == 0 ? uint32_t{KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE} : result);
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_rename_response_file, uv_fs_unlink fail, id=%d, ret=%d", static_cast<int>(id),
+                 started);
+    OnReceiveResult(result);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,15 @@ void ResolveTo(const std::string& host, std::vector<std::string> addresses);
 void HoldLookups(const std::string& host);
 /// Lets every held lookup go on, and returns once each has answered. Any thread.
 void ReleaseLookups();
+
+/// The steps of saving a body that the system can refuse after the file is made.
+enum class FileStep { kTruncate, kWrite, kClose, kRename };
+
+/// Makes the next such step of any session fail, as a full disk or a file held by another program would. Any thread.
+void FailNextFileStep(FileStep step);
+
+/// Calls `claim` with each path just before a session creates a file there, on the thread that creates it, as another
+/// download that takes the same name at the same moment would; null stops it. Any thread.
+void BeforeCreatingFile(std::function<void(const std::string& path)> claim);
 
 }  // namespace Kiv::Http::TestHooks

@@ -791,6 +791,159 @@ TEST_F(HttpClientTest, SavesToTheDownloadFolder) {
   EXPECT_EQ(size, 1);
 }
 
+std::vector<std::string> NamesIn(const std::string& folder) {
+  uv_fs_t scan;
+  std::vector<std::string> names;
+  if (uv_fs_scandir(nullptr, &scan, folder.c_str(), 0, nullptr) >= 0) {
+    uv_dirent_t entry;
+    while (uv_fs_scandir_next(&scan, &entry) != UV_EOF) names.push_back(entry.name);
+  }
+  uv_fs_req_cleanup(&scan);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Once the file beside the target is made, every step that fails removes it again, and the target stays as it was.
+TEST_F(HttpClientTest, RemovesItsTemporaryWhenSavingFails) {
+  const struct {
+    const char* name;
+    std::optional<Http::TestHooks::FileStep> refused;
+    KivHttpResult result;
+  } cases[] = {
+      // Nothing can replace a folder.
+      {"folder as target", std::nullopt, KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE},
+      {"write", Http::TestHooks::FileStep::kWrite, KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE},
+      {"close", Http::TestHooks::FileStep::kClose, KIV_HTTP_ERROR_CODE_FAIL_OTHER},
+      {"rename", Http::TestHooks::FileStep::kRename, KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE},
+  };
+  HttpServer server;
+  server.On("/r", Respond(200, Bytes(100000)));
+  for (const auto& c : cases) {
+    TempDir folder;
+    const std::string target = c.refused ? folder.Write("t.txt", "old") : folder.MakeFolder("t.txt");
+    if (c.refused) Http::TestHooks::FailNextFileStep(*c.refused);
+    Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
+    kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+    EXPECT_EQ(session.Run(), c.result) << c.name;
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>({"t.txt"})) << c.name;
+    if (c.refused) {
+      EXPECT_EQ(folder.Read("t.txt"), "old") << c.name;
+    }
+  }
+}
+
+// An answer that does not complete the download writes into no file: a resumed one stays as it was to the byte, a
+// target is not replaced, and the body of the error is kept in memory.
+TEST_F(HttpClientTest, KeepsErrorPagesOutOfTargetFiles) {
+  const std::string partial = Bytes(4096);
+  const struct {
+    const char* name;
+    std::string path;
+    std::function<void(KivHttpSession*)> options;
+    KivHttpResult result;
+    std::string body;
+  } cases[] = {
+      {"resumed", "/missing",
+       [](KivHttpSession* s) {
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_RESUME, 1);
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_BODY_FOR_ANY_STATUS, 1);
+       },
+       KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR, "no such file"},
+      {"ranged", "/failing",
+       [](KivHttpSession* s) {
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_RANGE, int64_t{4096}, int64_t{-1});
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_BODY_FOR_ANY_STATUS, 1);
+       },
+       KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR, "oops"},
+      {"replaced", "/missing", [](KivHttpSession* s) { kivHTTPSetOption(s, KIV_HTTP_OPTION_BODY_FOR_ANY_STATUS, 1); },
+       KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR, "no such file"},
+      // A part that nobody asked for, from the middle of the resource, is no whole body either.
+      {"part unasked", "/part", [](KivHttpSession*) {}, KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR, ""},
+      // A whole answer to a resumed request that cannot empty the file first would leave old bytes after the new.
+      {"resumed, emptying refused", "/whole",
+       [](KivHttpSession* s) {
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_RESUME, 1);
+         Http::TestHooks::FailNextFileStep(Http::TestHooks::FileStep::kTruncate);
+       },
+       KIV_HTTP_ERROR_CODE_FAIL_OPEN_RESPONSE_FILE, ""},
+  };
+  HttpServer server;
+  server.On("/missing", Respond(404, "no such file"));
+  server.On("/failing", Respond(500, "oops"));
+  server.On("/whole", Respond(200, "fresh"));
+  server.On("/part", Respond(206, "efgh", "Content-Range: bytes 4-7/8\r\n"));
+  for (const auto& c : cases) {
+    TempDir folder;
+    const std::string target = folder.Write("part.bin", partial);
+    Session session(KIV_HTTP_METHOD_GET, server.Url(c.path));
+    kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+    c.options(session);
+    EXPECT_EQ(session.Run(), c.result) << c.name;
+    EXPECT_EQ(session.Body(), c.body) << c.name;
+    EXPECT_TRUE(folder.Read("part.bin") == partial) << c.name;
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>({"part.bin"})) << c.name;
+  }
+}
+
+bool CreateWith(const std::string& path, std::string_view content) {
+  uv_fs_t request;
+  const uv_file file =
+      uv_fs_open(nullptr, &request, path.c_str(), UV_FS_O_WRONLY | UV_FS_O_CREAT | UV_FS_O_EXCL, 0644, nullptr);
+  uv_fs_req_cleanup(&request);
+  if (file < 0) return false;
+  uv_buf_t buffer = uv_buf_init(const_cast<char*>(content.data()), static_cast<unsigned>(content.size()));
+  const int written = uv_fs_write(nullptr, &request, file, &buffer, 1, 0, nullptr);
+  uv_fs_req_cleanup(&request);
+  uv_fs_close(nullptr, &request, file, nullptr);
+  uv_fs_req_cleanup(&request);
+  return written == static_cast<int>(content.size());
+}
+
+// Another download that takes a name between the moment it is found free and the moment the file is made keeps its
+// file: the session makes its own under the next free name.
+TEST_F(HttpClientTest, CreatesEachFileUnderANameOfItsOwn) {
+  struct Claimed {
+    std::mutex mutex;
+    std::string path;
+  };
+  for (const bool into_download_folder : {true, false}) {
+    TempDir folder;
+    const std::string target = folder.Write("report.pdf", "old");
+    if (into_download_folder) {
+      ASSERT_EQ(kivHTTPSetDownloadDirectory(folder.Path("down").c_str()), 0u);
+    }
+    HttpServer server;
+    server.On("/files/report.pdf", Respond(200, "ours"));
+    const auto claimed = std::make_shared<Claimed>();
+    Http::TestHooks::BeforeCreatingFile([claimed](const std::string& path) {
+      std::lock_guard lock(claimed->mutex);
+      if (claimed->path.empty() && CreateWith(path, "theirs")) claimed->path = path;
+    });
+    Session session(KIV_HTTP_METHOD_GET, server.Url("/files/report.pdf"));
+    if (into_download_folder)
+      kivHTTPSetOption(session, KIV_HTTP_OPTION_SAVE_TO_FILE, 1);
+    else
+      kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+    const KivHttpResult result = session.Run();
+    Http::TestHooks::BeforeCreatingFile(nullptr);
+    ASSERT_EQ(result, 0u) << into_download_folder;
+    std::lock_guard lock(claimed->mutex);
+    ASSERT_FALSE(claimed->path.empty()) << into_download_folder;
+    EXPECT_EQ(ReadWholeFile(claimed->path), "theirs") << into_download_folder;
+    const char* saved = nullptr;
+    kivHTTPQueryInfo(session, KIV_HTTP_INFO_FILE_PATH, &saved);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_NE(saved, claimed->path) << into_download_folder;
+    EXPECT_EQ(ReadWholeFile(saved), "ours") << into_download_folder;
+    if (into_download_folder) {
+      EXPECT_EQ(claimed->path, folder.Path("down/%2Ffiles%2Freport.pdf"));
+    } else {
+      EXPECT_THAT(claimed->path, StartsWith(folder.Path("report_")));
+      EXPECT_EQ(saved, target);
+    }
+  }
+}
+
 TEST_F(HttpClientTest, HandsTheBodyToItsDataCallback) {
   struct Seen {
     std::string data;
