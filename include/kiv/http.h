@@ -127,10 +127,11 @@ enum {
   /* int32_t ms: for the whole session from when it leaves the queue; none by default. */
   KIV_HTTP_OPTION_SESSION_TIMEOUT = 5,
 
-  /* path: save a wanted body there. An existing file is replaced only on success, except that a resumed or ranged
-   * download is written in place. */
+  /* path: save a wanted body there, when its status is 200 or 206. An existing file is replaced only on success,
+   * except that a resumed or ranged download is written in place. */
   KIV_HTTP_OPTION_TARGET_FILE = 101,
-  /* flag: save the body under a free name in the download folder; see KIV_HTTP_INFO_FILE_PATH. Clears the target. */
+  /* flag: save a body of status 200 or 206 under a free name in the download folder; see KIV_HTTP_INFO_FILE_PATH.
+   * Clears the target. */
   KIV_HTTP_OPTION_SAVE_TO_FILE = 102,
   /* int64_t first, int64_t last: the bytes to ask for. (0, 0) is all, (n, -1) from n on, (0, -n) the last n. */
   KIV_HTTP_OPTION_RANGE = 103,
@@ -154,7 +155,7 @@ enum {
   KIV_HTTP_OPTION_RESUME = 112,
   /* flag: compute KIV_HTTP_INFO_MD5. */
   KIV_HTTP_OPTION_MD5 = 113,
-  /* flag: the body of every status is wanted. */
+  /* flag: the body of every status is wanted. One that is not saved to a file stays in memory. */
   KIV_HTTP_OPTION_BODY_FOR_ANY_STATUS = 114,
   /* text: accepted and ignored. */
   KIV_HTTP_OPTION_SPARE_TEXT = 115,
