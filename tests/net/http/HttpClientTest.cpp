@@ -832,6 +832,63 @@ TEST_F(HttpClientTest, RemovesItsTemporaryWhenSavingFails) {
   }
 }
 
+// A download that is ended while its body comes in leaves neither its temporary nor a changed target, however it ends.
+TEST_F(HttpClientTest, RemovesItsTemporaryWhenEndedMidBody) {
+  struct Arrival {
+    std::mutex mutex;
+    std::condition_variable came;
+    bool data = false;
+  };
+  static Arrival arrival;
+  const struct {
+    const char* name;
+    std::function<void(KivHttpSession*)> end;
+    int32_t session_timeout;
+    KivHttpResult result;
+  } cases[] = {
+      {"cancelled", [](KivHttpSession* s) { kivHTTPCancelRequest(s); }, 0, KIV_HTTP_ERROR_CODE_CANCEL},
+      {"timed out", [](KivHttpSession*) {}, 1000, KIV_HTTP_ERROR_CODE_SESSION_TIMEOUT},
+      {"closed", [](KivHttpSession* s) { kivHTTPClose(s); }, 0, KIV_HTTP_ERROR_CODE_CANCEL},
+      {"shut down",
+       [](KivHttpSession*) {
+         kivHTTPShutdown();
+         kivHTTPStartup();
+       },
+       0, KIV_HTTP_ERROR_CODE_CANCEL},
+  };
+  for (const auto& c : cases) {
+    TempDir folder;
+    const std::string target = folder.Write("t.txt", "old");
+    TcpServer stalling([](Peer& peer) {
+      if (peer.ReadThrough("\r\n\r\n").empty()) return;
+      peer.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n" + Bytes(100000));
+      peer.WaitForClose();
+    });
+    arrival.data = false;
+    Outcome outcome;
+    KivHttpSession* session =
+        kivHTTPOpen(KIV_HTTP_METHOD_GET, stalling.Url("/r").c_str(), nullptr, &outcome, OnComplete);
+    kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+    kivHTTPSetOption(session, KIV_HTTP_OPTION_SESSION_TIMEOUT, c.session_timeout);
+    kivHTTPSetOption(
+        session, KIV_HTTP_OPTION_ON_DATA, +[](KivHttpSession*, void*, uint64_t, const char*, int32_t) {
+          std::lock_guard lock(arrival.mutex);
+          arrival.data = true;
+          arrival.came.notify_all();
+        });
+    ASSERT_EQ(kivHTTPSendRequest(session), 0u);
+    {
+      std::unique_lock lock(arrival.mutex);
+      ASSERT_TRUE(arrival.came.wait_for(lock, std::chrono::seconds(30), [] { return arrival.data; })) << c.name;
+    }
+    c.end(session);
+    EXPECT_EQ(outcome.Wait(), c.result) << c.name;
+    if (std::string_view(c.name) != "closed") kivHTTPClose(session);
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>({"t.txt"})) << c.name;
+    EXPECT_EQ(folder.Read("t.txt"), "old") << c.name;
+  }
+}
+
 // An answer that does not complete the download writes into no file: a resumed one stays as it was to the byte, a
 // target is not replaced, and the body of the error is kept in memory.
 TEST_F(HttpClientTest, KeepsErrorPagesOutOfTargetFiles) {
