@@ -1,17 +1,22 @@
 #include <curl/curl.h>
 #include <kiv/http.h>
 #include <kiv/storage.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "Rows.h"
 #include "support/TcpServer.h"
@@ -22,14 +27,42 @@
 //
 // download: 256 MiB into a file.
 // requests: 2,000 GETs of a small file, one after the other, on a kept connection.
+//
+// The served file and both targets lie in memory, on a tmpfs, where there is one: a disk's own pace, and the different
+// costs that the two sides pay it (a truncating open against a temporary file and a rename), would swamp what is
+// measured.
 namespace Kiv::Bench {
 namespace {
 
-KIV_ROW(download, 1.5);
-KIV_ROW(requests, 2);
+KIV_ROW(download, 1.0);
+KIV_ROW(requests, 1.3);
 
 constexpr int64_t kBigSize = int64_t{256} << 20;
 constexpr int kRequests = 2000;
+
+bool OnTmpfs(const std::string& folder) {
+  struct statfs about {};
+  return !folder.empty() && statfs(folder.c_str(), &about) == 0 && about.f_type == TMPFS_MAGIC &&
+         access(folder.c_str(), W_OK) == 0;
+}
+
+/// A writable folder on a tmpfs, or the system's temporary folder when there is none, after saying so.
+std::string FilesFolder() {
+  std::vector<std::string> candidates = {"/dev/shm"};
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) candidates.emplace_back(runtime);
+  candidates.push_back("/run/user/" + std::to_string(getuid()));
+  candidates.push_back(std::filesystem::temp_directory_path().string());
+  for (const std::string& folder : candidates) {
+    if (OnTmpfs(folder)) {
+      std::fprintf(stderr, "The files of HTTP are on the tmpfs at %s.\n", folder.c_str());
+      return folder;
+    }
+  }
+  std::fprintf(stderr,
+               "No tmpfs is at hand, so the files of HTTP are in %s, and the download row also measures that disk.\n",
+               candidates.back().c_str());
+  return candidates.back();
+}
 
 /// nginx serving a folder, for as long as it lives.
 class Server {
@@ -56,11 +89,12 @@ class Server {
   }
 
   std::string Url(const char* path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-  std::string Target() const { return files_.Path("target.bin"); }
+  /// Each side writes its own file.
+  std::string Target(const char* side) const { return files_.Path(std::string("target-") + side + ".bin"); }
   const std::string& Folder() const { return files_.Path(); }
 
  private:
-  Testing::TempDir files_;
+  Testing::TempDir files_{{}, FilesFolder()};
   uint16_t port_ = Testing::UnusedPort();
   std::unique_ptr<Testing::Program> nginx_;
 };
@@ -140,8 +174,8 @@ class Curl {
 void OursDownload(benchmark::State& state) {
   Client client;
   for (auto _ : state) {
-    if (client.Get(Peer().Url("/big.bin"), Peer().Target().c_str()) != 0 ||
-        std::filesystem::file_size(Peer().Target()) != kBigSize) {
+    if (client.Get(Peer().Url("/big.bin"), Peer().Target("ours").c_str()) != 0 ||
+        std::filesystem::file_size(Peer().Target("ours")) != kBigSize) {
       state.SkipWithError("not downloaded");
       break;
     }
@@ -152,10 +186,10 @@ void OursDownload(benchmark::State& state) {
 void BaseDownload(benchmark::State& state) {
   Curl curl;
   for (auto _ : state) {
-    std::FILE* const file = std::fopen(Peer().Target().c_str(), "wb");
+    std::FILE* const file = std::fopen(Peer().Target("base").c_str(), "wb");
     const bool fetched = curl.Get(Peer().Url("/big.bin"), file);
     std::fclose(file);
-    if (!fetched || std::filesystem::file_size(Peer().Target()) != kBigSize) {
+    if (!fetched || std::filesystem::file_size(Peer().Target("base")) != kBigSize) {
       state.SkipWithError("not downloaded");
       break;
     }
@@ -201,7 +235,7 @@ double DownloadMemory() {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   });
-  const KivHttpResult result = client.Get(Peer().Url("/big.bin"), Peer().Target().c_str());
+  const KivHttpResult result = client.Get(Peer().Url("/big.bin"), Peer().Target("ours").c_str());
   done = true;
   sampler.join();
   return result == 0 ? static_cast<double>(peak - before) / (1 << 20) : -1;

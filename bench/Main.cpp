@@ -17,9 +17,8 @@ std::vector<std::pair<std::string, double>>& Rows() {
   return rows;
 }
 
-// Shows the usual table on the error stream, and keeps the time per iteration of each benchmark, in nanoseconds: the
-// least of its repetitions, which is the one that other work on the machine disturbed least. A benchmark with the
-// counter "items" is timed per item.
+// Shows the usual table on the error stream, and keeps the time per iteration of each repetition of each benchmark, in
+// nanoseconds. A benchmark with the counter "items" is timed per item.
 class Collector final : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -30,13 +29,18 @@ class Collector final : public benchmark::ConsoleReporter {
       const double time = run.GetAdjustedRealTime() / (items == run.counters.end() ? 1.0 : items->second.value) *
                           benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
                           benchmark::GetTimeUnitMultiplier(run.time_unit);
-      const auto [kept, added] = times.try_emplace(run.run_name.function_name, time);
-      if (!added) kept->second = std::min(kept->second, time);
+      times[run.run_name.function_name].push_back(time);
     }
   }
 
-  std::map<std::string, double> times;
+  std::map<std::string, std::vector<double>> times;
 };
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 struct FigureEntry {
   std::string name;
@@ -68,9 +72,12 @@ int main(int argc, char** argv) {
   for (const auto& [name, limit] : Rows()) {
     const auto ours = collector.times.find(name + "/ours");
     const auto base = collector.times.find(name + "/base");
-    if (ours == collector.times.end() || base == collector.times.end() || base->second <= 0) continue;
-    const double ratio = ours->second / base->second;
-    std::printf("%s %.3g %g%s\n", name.c_str(), ratio, limit, ratio > limit ? " MISSED" : "");
+    if (ours == collector.times.end() || base == collector.times.end()) continue;
+    // The median is what a run usually sees, and it decides; the minimum, what each side does when least disturbed.
+    const double median = Median(ours->second) / Median(base->second);
+    const double least = std::ranges::min(ours->second) / std::ranges::min(base->second);
+    if (!(median > 0) || !(least > 0)) continue;
+    std::printf("%s %.3g %.3g %g%s\n", name.c_str(), median, least, limit, median > limit ? " MISSED" : "");
   }
   for (const auto& [name, limit, measure] : Figures()) {
     const double value = measure();

@@ -5,10 +5,11 @@
 #include <string>
 
 // Each row of scripts/bench sets two benchmarks side by side, "<row>/ours" and "<row>/base", and prints the ratio of
-// their times per iteration against its limit. Main.cpp gathers them.
+// the medians of their times per iteration over the repetitions, the ratio of their minimums, and its limit, which the
+// ratio of medians must not pass. Main.cpp gathers them.
 namespace Kiv::Bench {
 
-/// Declares a row. A ratio above `limit` is a miss.
+/// Declares a row. A ratio of medians above `limit` is a miss.
 struct Row {
   Row(const char* name, double limit);
 };

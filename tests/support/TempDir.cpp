@@ -17,8 +17,9 @@ fs::path ToPath(const std::string& utf8) { return std::u8string(utf8.begin(), ut
 
 }  // namespace
 
-TempDir::TempDir(const Files& files) {
-  const std::u8string parent = (fs::temp_directory_path() / "kiv-").generic_u8string();
+TempDir::TempDir(const Files& files, const std::string& parent_folder) {
+  const fs::path folder = parent_folder.empty() ? fs::temp_directory_path() : ToPath(parent_folder);
+  const std::u8string parent = (folder / "kiv-").generic_u8string();
   std::random_device random;
   do {
     path_ = std::string(parent.begin(), parent.end()) + "é世-" + std::to_string(random());

@@ -14,7 +14,8 @@ using Files = std::map<std::string, std::string>;
 /// touches a file also shows that such paths work. Paths are UTF-8.
 class TempDir {
  public:
-  explicit TempDir(const Files& files = {});
+  /// In the system's temporary folder, or in `parent` when that is given.
+  explicit TempDir(const Files& files = {}, const std::string& parent = {});
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
