@@ -548,7 +548,8 @@ bool run_event_loop();
 void stop_event_loop();
 /// Runs `function` on the loop thread, from any thread. False when the loop does not run.
 bool async_run_safe(std::function<void()> function, bool only_while_accepting = false);
-/// Runs `function` at the loop's next turn. Loop thread only.
+/// Runs `function` once the callback that calls this has returned, in the same turn of the loop, after the steps
+/// deferred before it. Loop thread only.
 bool async_run(std::function<void()> function);
 uv_loop_t* get_uv_loop();
 bool is_loop_thread();

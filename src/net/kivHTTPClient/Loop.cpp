@@ -24,11 +24,15 @@ struct Context {
   uv_sem_t* startup = nullptr;
   uv_async_t stop;
   uv_async_t queue_signal;
-  uv_async_t deferred_signal;
+  // Deferred steps run when the callback that deferred them has returned, in the same turn of the loop: before it
+  // polls, or after, whichever comes first. Both handles run only while a step waits.
+  uv_prepare_t deferred_before_poll;
+  uv_check_t deferred_after_poll;
   std::mutex queue_mutex;
   std::deque<std::function<void()>> queue;
   /// Loop thread only.
   std::vector<std::function<void()>> deferred;
+  bool deferred_closed = false;
   std::atomic<bool> stopping = false;
   /// Set on the loop thread when the stop flow begins; `stopping` comes earlier, from another thread.
   bool stop_begun = false;
@@ -80,11 +84,20 @@ void DrainQueue(uv_async_t* handle) {
   for (auto& function : TakeQueue(static_cast<Context*>(handle->data))) function();
 }
 
-void RunDeferred(uv_async_t* handle) {
-  auto* ctx = static_cast<Context*>(handle->data);
-  std::vector<std::function<void()>> due;
-  due.swap(ctx->deferred);
-  for (auto& function : due) function();
+void RunDeferred(Context* ctx) {
+  // A step deferred by one of these runs in the same pass, after those before it: deferring only keeps a step off the
+  // stack of the code that asked for it. Once the loop has stopped, what is left is dropped.
+  while (!ctx->deferred.empty() && !ctx->deferred_closed) {
+    std::vector<std::function<void()>> due;
+    due.swap(ctx->deferred);
+    for (auto& function : due) {
+      if (ctx->deferred_closed) break;
+      function();
+    }
+  }
+  if (ctx->deferred_closed) return;
+  uv_prepare_stop(&ctx->deferred_before_poll);
+  uv_check_stop(&ctx->deferred_after_poll);
 }
 
 void FinishStopping(Context* ctx);
@@ -110,7 +123,10 @@ void FinishStopping(Context* ctx) {
   KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_uninit_flow_finish, we will stop the loop now");
   ctx->modules->pool.Clear();
   uv_close(reinterpret_cast<uv_handle_t*>(&ctx->queue_signal), nullptr);
-  uv_close(reinterpret_cast<uv_handle_t*>(&ctx->deferred_signal), nullptr);
+  ctx->deferred_closed = true;
+  ctx->deferred.clear();
+  uv_close(reinterpret_cast<uv_handle_t*>(&ctx->deferred_before_poll), nullptr);
+  uv_close(reinterpret_cast<uv_handle_t*>(&ctx->deferred_after_poll), nullptr);
   uv_stop(&ctx->loop);
 }
 
@@ -139,10 +155,11 @@ void LoopThread(Context* ctx) {
   ctx->thread_id = std::this_thread::get_id();
   own_context = ctx;
   uv_loop_init(&ctx->loop);
-  ctx->stop.data = ctx->queue_signal.data = ctx->deferred_signal.data = ctx;
+  ctx->stop.data = ctx->queue_signal.data = ctx->deferred_before_poll.data = ctx->deferred_after_poll.data = ctx;
   uv_async_init(&ctx->loop, &ctx->stop, OnStop);
   uv_async_init(&ctx->loop, &ctx->queue_signal, DrainQueue);
-  uv_async_init(&ctx->loop, &ctx->deferred_signal, RunDeferred);
+  uv_prepare_init(&ctx->loop, &ctx->deferred_before_poll);
+  uv_check_init(&ctx->loop, &ctx->deferred_after_poll);
   ctx->modules = std::make_unique<ClientModules>();
   ctx->task_manager = std::make_unique<TaskManager>();
   if (fail_next_task_manager.exchange(false) || !ctx->task_manager->Start()) ctx->task_manager.reset();
@@ -237,9 +254,14 @@ bool async_run_safe(std::function<void()> function, bool only_while_accepting) {
 
 bool async_run(std::function<void()> function) {
   Context* ctx = LoopContext();
-  if (!ctx) return false;
+  if (!ctx || ctx->deferred_closed) return false;
+  if (ctx->deferred.empty()) {
+    uv_prepare_start(&ctx->deferred_before_poll,
+                     [](uv_prepare_t* handle) { RunDeferred(static_cast<Context*>(handle->data)); });
+    uv_check_start(&ctx->deferred_after_poll,
+                   [](uv_check_t* handle) { RunDeferred(static_cast<Context*>(handle->data)); });
+  }
   ctx->deferred.push_back(std::move(function));
-  uv_async_send(&ctx->deferred_signal);
   return true;
 }
 
