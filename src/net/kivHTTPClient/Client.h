@@ -118,6 +118,8 @@ class Stream {
 
   uint32_t Write(std::string bytes, int32_t timeout, WriteDone done);
   uint32_t Read(char* buffer, size_t capacity, int32_t timeout, ReadDone done);
+  /// Forgets the read that waits, whose `done` then never runs; what arrives stays in the socket for the next read.
+  void AbandonRead();
   /// Starts the read only after `delay` milliseconds.
   uint32_t ReadLater(uint64_t delay, char* buffer, size_t capacity, int32_t timeout, ReadDone done);
 
@@ -146,6 +148,10 @@ class Stream {
   ReadDone read_done_;
   char* buffer_ = nullptr;
   size_t capacity_ = 0;
+  /// Whether libuv reads the socket, which it goes on doing between reads.
+  bool reading_ = false;
+  /// Expires with the stream, for the report of a write that was sent at once.
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 class Connector;

@@ -229,16 +229,36 @@ Stream::Stream(UvHandle<uv_tcp_t> tcp) : tcp_(std::move(tcp)) {
 UvHandle<uv_tcp_t> Stream::Release() {
   timer_.Close();
   if (tcp_) uv_read_stop(reinterpret_cast<uv_stream_t*>(tcp_.get()));
+  reading_ = false;
   return std::move(tcp_);
 }
 
 uint32_t Stream::Write(std::string bytes, int32_t timeout, WriteDone done) {
   if (!tcp_) return KIV_HTTP_ERROR_CODE_FAIL_SEND;
+  auto* stream = reinterpret_cast<uv_stream_t*>(tcp_.get());
+  // Most writes fit in the socket's buffer: sent here, they need no request, no wait for the socket to become writable
+  // and no change to what the loop polls for. What does not fit, or fails, goes the usual way, which reports it.
+  uv_buf_t whole = uv_buf_init(bytes.data(), static_cast<unsigned>(bytes.size()));
+  const int tried = uv_try_write(stream, &whole, 1);
+  const size_t taken = tried > 0 ? static_cast<size_t>(tried) : 0;
+  if (taken == bytes.size()) {
+    write_done_ = std::move(done);
+    const std::weak_ptr<char> alive = alive_;
+    const size_t size = bytes.size();
+    const auto report = [this, alive, size] {
+      if (alive.expired()) return;
+      Modules().stats.AddSent(size);
+      if (WriteDone done = std::move(write_done_)) done(0);
+    };
+    // The caller hears of it once it has returned, as of any other write.
+    if (!async_run(report)) report();
+    return 0;
+  }
   auto* request = new WriteRequest{{}, std::move(bytes)};
   request->request.data = request;
-  const uv_buf_t buffer = uv_buf_init(request->bytes.data(), static_cast<unsigned>(request->bytes.size()));
-  if (const int result = uv_write(&request->request, reinterpret_cast<uv_stream_t*>(tcp_.get()), &buffer, 1, OnWritten);
-      result != 0) {
+  const uv_buf_t buffer =
+      uv_buf_init(request->bytes.data() + taken, static_cast<unsigned>(request->bytes.size() - taken));
+  if (const int result = uv_write(&request->request, stream, &buffer, 1, OnWritten); result != 0) {
     last_error = result;
     delete request;
     return KIV_HTTP_ERROR_CODE_FAIL_SEND;
@@ -273,20 +293,26 @@ void Stream::OnWritten(uv_write_t* request, int status) {
 
 uint32_t Stream::Read(char* buffer, size_t capacity, int32_t timeout, ReadDone done) {
   if (!tcp_) return KIV_HTTP_ERROR_CODE_FAIL_RECV;
-  buffer_ = buffer;
-  capacity_ = capacity;
+  // Reading stays on between reads, so that the next read costs the loop no change to what it polls for. Whatever
+  // arrives while no read waits is left in the socket: there is no buffer to take it, and reading stops until the next.
   const auto allocate = [](uv_handle_t* handle, size_t, uv_buf_t* out) {
     auto* self = static_cast<Stream*>(handle->data);
-    *out = self ? uv_buf_init(self->buffer_, static_cast<unsigned>(self->capacity_)) : uv_buf_init(nullptr, 0);
+    *out = self && self->read_done_ ? uv_buf_init(self->buffer_, static_cast<unsigned>(self->capacity_))
+                                    : uv_buf_init(nullptr, 0);
   };
-  if (const int result = uv_read_start(reinterpret_cast<uv_stream_t*>(tcp_.get()), allocate, OnRead); result != 0) {
-    last_error = result;
-    if (handshake)
-      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "uv_recv_timeout, uv_read_start failed.");
-    else
-      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_real_start_recv, uv_read_start failed, id=%d", static_cast<int>(log_id));
-    return KIV_HTTP_ERROR_CODE_FAIL_RECV;
+  if (!reading_) {
+    if (const int result = uv_read_start(reinterpret_cast<uv_stream_t*>(tcp_.get()), allocate, OnRead); result != 0) {
+      last_error = result;
+      if (handshake)
+        KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "uv_recv_timeout, uv_read_start failed.");
+      else
+        KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_real_start_recv, uv_read_start failed, id=%d", static_cast<int>(log_id));
+      return KIV_HTTP_ERROR_CODE_FAIL_RECV;
+    }
+    reading_ = true;
   }
+  buffer_ = buffer;
+  capacity_ = capacity;
   read_done_ = std::move(done);
   timer_.Start(static_cast<uint64_t>(timeout), [this] {
     if (handshake)
@@ -314,6 +340,12 @@ uint32_t Stream::ReadLater(uint64_t delay, char* buffer, size_t capacity, int32_
 void Stream::OnRead(uv_stream_t* stream, ssize_t count, const uv_buf_t*) {
   auto* self = static_cast<Stream*>(stream->data);
   if (!self) return;
+  if (!self->read_done_) {
+    // Nothing was taken from the socket: what is there, an end or an error included, waits for the next read.
+    uv_read_stop(stream);
+    self->reading_ = false;
+    return;
+  }
   if (count == 0) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_TRACE, "_on_recv_response, nread==0, id=%u", self->log_id);
     return;
@@ -341,10 +373,23 @@ void Stream::OnRead(uv_stream_t* stream, ssize_t count, const uv_buf_t*) {
 }
 
 void Stream::FinishRead(uint32_t result, size_t count) {
-  // Reading stops with every result, so that nothing arrives while no one waits for it.
-  if (tcp_) uv_read_stop(reinterpret_cast<uv_stream_t*>(tcp_.get()));
+  // libuv stops reading by itself at an end or an error.
+  if (result != 0 || count == 0) {
+    if (tcp_) uv_read_stop(reinterpret_cast<uv_stream_t*>(tcp_.get()));
+    reading_ = false;
+  }
   timer_.Stop();
+  buffer_ = nullptr;
+  capacity_ = 0;
   if (ReadDone done = std::move(read_done_)) done(result, count);
+}
+
+void Stream::AbandonRead() {
+  if (!read_done_) return;
+  timer_.Stop();
+  read_done_ = nullptr;
+  buffer_ = nullptr;
+  capacity_ = 0;
 }
 
 // --- Connector -------------------------------------------------------------------------------------------------------
