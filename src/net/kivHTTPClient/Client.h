@@ -371,8 +371,26 @@ struct Response {
   std::string set_cookies;
   std::vector<std::pair<std::string, std::string>> headers;
 
-  std::vector<char> receive_buffer;
-  size_t received = 0;
+  /// Bytes read from the connection and not yet parsed.
+  struct Received {
+    std::unique_ptr<char[]> data;
+    size_t capacity = 0;
+    size_t filled = 0;
+  };
+  /// Reads land in `inbox` on the loop thread, while a job parses `parsed`; a job takes the inbox whole.
+  Received inbox;
+  Received parsed;
+  /// What the inbox is made when it is next empty: larger each time reads have filled it.
+  size_t next_capacity = 0;
+  /// Loop thread: a read into the inbox waits; a job parses; the connection has ended, and a job has seen that; a read
+  /// failed while a job ran, which counts once the job is done.
+  bool reading = false;
+  bool parsing = false;
+  bool ended = false;
+  bool end_parsed = false;
+  uint32_t read_error = 0;
+  /// The body bytes that the job's parse found in `parsed`, handed on from there rather than copied.
+  std::vector<std::pair<const char*, size_t>> spans;
   uint64_t wire_bytes = 0;
   uint64_t decoded_bytes = 0;
   uint64_t handed_bytes = 0;
@@ -506,6 +524,10 @@ struct KivHttpSession {
   /// `again` for each read after the first of a response, which names a failure to start differently.
   void ReadMore(bool again = false);
   void OnRead(uint32_t error, size_t count);
+  /// Hands what has been read to a job; reading goes on beside it once the body is under way.
+  void StartParse();
+  /// Forgets a read that waits for more of an answer that is done.
+  void StopReading();
   void AfterParse(int status);
   void FinishCheck();
   void FinishResponse(uint32_t result);
@@ -519,7 +541,7 @@ struct KivHttpSession {
   // On worker threads.
   uint32_t BuildUpload();
   bool BuildHeader(Kiv::Http::Upload& upload, std::string& header);
-  void ParseAndWrite(size_t count, bool at_end);
+  void ParseAndWrite(const char* data, size_t count, bool at_end);
   uint32_t WriteBody(bool flush);
   uint32_t InitDownloadTarget();
 

@@ -385,7 +385,7 @@ void Stream::FinishRead(uint32_t result, size_t count) {
 }
 
 void Stream::AbandonRead() {
-  if (!read_done_) return;
+  // Also a read that has yet to start after its pause.
   timer_.Stop();
   read_done_ = nullptr;
   buffer_ = nullptr;

@@ -25,7 +25,10 @@ uint32_t NextSessionId() {
 }
 
 constexpr size_t kChunk = 16384;
+// The first read of an answer takes up to this much, as do the writes that gather small reads into a file.
 constexpr size_t kReadSize = 32768;
+// A large body is read in buffers that double, up to this, while reads fill them.
+constexpr size_t kLargestRead = 262144;
 constexpr size_t kInflateBlock = 131072;
 
 bool FileExists(const std::string& path) {
@@ -62,10 +65,9 @@ int CloseFile(uv_file& file) {
 }
 
 /// The bytes written, or a libuv error.
-int WriteAt(uv_file file, const char* data, size_t length, int64_t offset) {
+int WriteAt(uv_file file, const uv_buf_t* buffers, unsigned count, int64_t offset) {
   uv_fs_t request;
-  const uv_buf_t buffer = uv_buf_init(const_cast<char*>(data), static_cast<unsigned>(length));
-  const int written = uv_fs_write(nullptr, &request, file, &buffer, 1, offset, nullptr);
+  const int written = uv_fs_write(nullptr, &request, file, buffers, count, offset, nullptr);
   uv_fs_req_cleanup(&request);
   return written;
 }
@@ -156,10 +158,7 @@ void Inflater::Release() {
   started = false;
 }
 
-Response::Response() {
-  md5_init(&md5);
-  receive_buffer.resize(kReadSize);
-}
+Response::Response() : next_capacity(kReadSize) { md5_init(&md5); }
 
 Response::~Response() { CloseFile(file); }
 
@@ -303,10 +302,8 @@ int OnBody(http_parser* parser, const char* at, size_t length) {
     }
     return 0;
   }
-  if (!http_buf_append(&r.pending, at, static_cast<int32_t>(length))) {
-    r.job_error = KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
-    return -1;
-  }
+  // Handed on from the read's own buffer, which outlives the job.
+  r.spans.emplace_back(at, length);
   r.decoded_bytes += length;
   return 0;
 }
@@ -1095,19 +1092,36 @@ void KivHttpSession::StartReceive() {
 void KivHttpSession::ReadMore(bool again) {
   Response& r = *response;
   const auto done = [this](uint32_t error, size_t count) {
+    response->reading = false;
     waiting_on_socket = false;
     OnRead(error, count);
   };
-  uint32_t error = KIV_HTTP_ERROR_CODE_FAIL_RECV;
-  if (connection && connection->stream) {
-    waiting_on_socket = true;
-    error =
-        effective_priority >= KIV_HTTP_PRIORITY_NORMAL
-            ? connection->stream->Read(r.receive_buffer.data(), r.receive_buffer.size(), TransferTimeout(request), done)
-            : connection->stream->ReadLater(30, r.receive_buffer.data(), r.receive_buffer.size(),
-                                            TransferTimeout(request), done);
+  if (r.inbox.filled == 0 && r.inbox.capacity < r.next_capacity) {
+    // Not resized: nothing in it is kept, and nothing needs to be zeroed.
+    r.inbox.data.reset(new char[r.next_capacity]);
+    r.inbox.capacity = r.next_capacity;
   }
-  if (!error) return;
+  char* const into = r.inbox.data.get() + r.inbox.filled;
+  const bool held_back = effective_priority < KIV_HTTP_PRIORITY_NORMAL;
+  // A session held back takes its reads in the first size, each after a pause, however large the buffer has grown.
+  const size_t room = std::min(r.inbox.capacity - r.inbox.filled, held_back ? kReadSize : kLargestRead);
+  uint32_t error = KIV_HTTP_ERROR_CODE_FAIL_RECV;
+  if (connection && connection->stream && room > 0) {
+    error = held_back ? connection->stream->ReadLater(30, into, room, TransferTimeout(request), done)
+                      : connection->stream->Read(into, room, TransferTimeout(request), done);
+  }
+  if (!error) {
+    r.reading = true;
+    // While a job runs, the session waits on the job, which must end before the response can.
+    waiting_on_socket = !r.parsing;
+    return;
+  }
+  if (r.parsing) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_write_body_finish, _start_recv_response failed, id=%u, err=%d", id,
+                 static_cast<int>(error));
+    r.read_error = error;
+    return;
+  }
   waiting_on_socket = false;
   if (again) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_write_body_finish, _start_recv_response failed, id=%u, err=%d", id,
@@ -1124,6 +1138,22 @@ void KivHttpSession::ReadMore(bool again) {
 }
 
 void KivHttpSession::OnRead(uint32_t error, size_t count) {
+  Response& r = *response;
+  if (r.parsing) {
+    // Read beside a job: kept for when it is done, and read on while there is room.
+    if (error != 0) {
+      r.read_error = error;
+    } else if (count == 0) {
+      KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_recv_response, read==0, connection closed, id=%u", id);
+      connection.reset();
+      r.ended = true;
+    } else {
+      r.any_bytes = true;
+      r.inbox.filled += count;
+      if (r.inbox.filled < r.inbox.capacity) ReadMore(true);
+    }
+    return;
+  }
   if (cancel) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_recv_response_result, canceled, id=%u", id);
     FinishResponse(KIV_HTTP_ERROR_CODE_CANCEL);
@@ -1137,25 +1167,62 @@ void KivHttpSession::OnRead(uint32_t error, size_t count) {
   if (count == 0) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_recv_response, read==0, connection closed, id=%u", id);
     connection.reset();
+    r.ended = true;
   } else {
-    response->any_bytes = true;
+    r.any_bytes = true;
+    r.inbox.filled += count;
   }
-  if (!Work([this, count] { ParseAndWrite(count, count == 0); }, [this](int status) { AfterParse(status); },
-            ReceivesIntoMemory())) {
-    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_response, _start_parse_response_work failed, id=%u", id);
-    FinishResponse(KIV_HTTP_ERROR_CODE_FAIL_PARSE_RESPONSE);
-  }
+  StartParse();
 }
 
-void KivHttpSession::ParseAndWrite(size_t count, bool at_end) {
+void KivHttpSession::StartParse() {
+  Response& r = *response;
+  // A read that waits writes into the inbox, which the job is about to take: it waits for the next one instead.
+  StopReading();
+  std::swap(r.inbox, r.parsed);
+  const char* const data = r.parsed.data.get();
+  const size_t count = r.parsed.filled;
+  const bool at_end = r.ended;
+  r.end_parsed = at_end;
+  if (count == r.parsed.capacity) r.next_capacity = std::min(r.parsed.capacity * 2, kLargestRead);
+  const bool at_once = ReceivesIntoMemory();
+  // Once the head is in, the body is read beside the job that stores what came before: network and file work overlap.
+  // The head's own job comes first, so that an answer that one read holds reads no further.
+  const bool read_beside = !at_once && r.parse_state == 2 && !at_end && connection;
+  r.parsing = true;
+  if (!Work([this, data, count, at_end] { ParseAndWrite(data, count, at_end); },
+            [this](int status) {
+              response->parsing = false;
+              response->parsed.filled = 0;
+              AfterParse(status);
+            },
+            at_once)) {
+    r.parsing = false;
+    r.parsed.filled = 0;
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_response, _start_parse_response_work failed, id=%u", id);
+    FinishResponse(KIV_HTTP_ERROR_CODE_FAIL_PARSE_RESPONSE);
+    return;
+  }
+  // A job done at once may have ended the response, or the attempt; a queued one has not begun to touch it.
+  if (read_beside && !r.reading) ReadMore(true);
+}
+
+void KivHttpSession::StopReading() {
+  if (!response || !response->reading) return;
+  response->reading = false;
+  if (connection && connection->stream) connection->stream->AbandonRead();
+}
+
+void KivHttpSession::ParseAndWrite(const char* data, size_t count, bool at_end) {
   Response& r = *response;
   if (!r.parser_ready) {
     http_parser_init(&r.parser, HTTP_RESPONSE);
     r.parser.data = this;
     r.parser_ready = true;
   }
+  r.spans.clear();
   if (count > 0 && !r.paused) {
-    const size_t used = http_parser_execute(&r.parser, &Settings(), r.receive_buffer.data(), count);
+    const size_t used = http_parser_execute(&r.parser, &Settings(), data, count);
     if (r.job_error) return;
     if (HTTP_PARSER_ERRNO(&r.parser) == HPE_PAUSED)
       r.paused = true;
@@ -1168,6 +1235,7 @@ void KivHttpSession::ParseAndWrite(size_t count, bool at_end) {
   const bool skipped = r.status == 304 || r.status == 416 || (is_redirect_status(r.status) && !request.redirect_body);
   if (effective_method == KIV_HTTP_METHOD_HEAD || skipped) return;
   r.job_error = WriteBody(r.parse_state == 3 || at_end);
+  r.spans.clear();
 }
 
 uint32_t KivHttpSession::WriteBody(bool flush) {
@@ -1180,7 +1248,23 @@ uint32_t KivHttpSession::WriteBody(bool flush) {
       return error;
     }
   }
-  if (r.pending.length == 0) {
+  // A body in one piece is handed on from the read's buffer. Pieces of a chunked one are gathered first, so that the
+  // caller sees each read's bytes in one call, as always.
+  const bool one_piece = r.spans.size() == 1 && r.spans.front().second == r.decoded_bytes - r.handed_bytes;
+  if (!one_piece && !r.spans.empty()) {
+    for (const auto& [at, length] : r.spans) {
+      if (!http_buf_append(&r.pending, at, static_cast<int32_t>(length))) return KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
+    }
+    r.spans.clear();
+  }
+  const char* const span = r.spans.empty() ? nullptr : r.spans.front().first;
+  const size_t span_length = r.spans.empty() ? 0 : r.spans.front().second;
+  const auto gather_span = [&] {
+    const bool kept = span_length == 0 || http_buf_append(&r.pending, span, static_cast<int32_t>(span_length));
+    r.spans.clear();
+    return kept;
+  };
+  if (r.pending.length == 0 && span_length == 0) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_work_write_body, no data to write, return, sid=%d", static_cast<int>(id));
     return 0;
   }
@@ -1203,7 +1287,7 @@ uint32_t KivHttpSession::WriteBody(bool flush) {
                           static_cast<uint64_t>(asked_end), r.content_length);
     }
     // What was decoded is either still pending or already in the file, and nothing is handed on twice.
-    const uint64_t pending = static_cast<uint64_t>(r.pending.length);
+    const uint64_t pending = static_cast<uint64_t>(r.pending.length) + span_length;
     if (r.decoded_bytes < r.handed_bytes || r.decoded_bytes < r.file_bytes ||
         (r.file_bytes > 0 && (r.decoded_bytes != pending + r.file_bytes || r.file_bytes > r.handed_bytes))) {
       KIV_HTTP_ASSERT(false);
@@ -1211,7 +1295,8 @@ uint32_t KivHttpSession::WriteBody(bool flush) {
                    Decimal(pending).c_str(), Decimal(r.file_bytes).c_str(), Decimal(r.decoded_bytes).c_str(), id);
       return KIV_HTTP_ERROR_CODE_FAIL_OTHER;
     }
-    const char* chunk = r.pending.data + r.pending.length - fresh;
+    // The fresh bytes are the read's span, or the tail of the pending buffer for a decoded body.
+    const char* chunk = span ? span : r.pending.data + r.pending.length - fresh;
     if (request.md5) md5_update(&r.md5, chunk, fresh);
     bool taken = false;
     if (on_data && wanted) {
@@ -1225,23 +1310,36 @@ uint32_t KivHttpSession::WriteBody(bool flush) {
           const uint64_t reserve = r.content_length ? std::min<uint64_t>(r.content_length + 1024, 1 << 20) : 131072;
           if (!http_buf_reserve(&r.body, static_cast<int32_t>(reserve))) return KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
         }
-        if (!http_buf_append(&r.body, r.pending.data, r.pending.length)) return KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
+        if (!http_buf_append(&r.body, r.pending.data, r.pending.length) ||
+            !http_buf_append(&r.body, span, static_cast<int32_t>(span_length)))
+          return KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
       }
+      r.spans.clear();
       http_buf_resize(&r.pending, 0);
     }
   }
-  if (r.file >= 0 && (r.pending.length > static_cast<int32_t>(kReadSize) || (flush && r.pending.length > 0))) {
+  const size_t waiting = static_cast<size_t>(r.pending.length) + (r.spans.empty() ? 0 : span_length);
+  if (r.file >= 0 && (waiting > kReadSize || (flush && waiting > 0))) {
+    // Gathered bytes first, then the span, in one write.
+    uv_buf_t buffers[2];
+    unsigned count = 0;
+    if (r.pending.length > 0) buffers[count++] = uv_buf_init(r.pending.data, static_cast<unsigned>(r.pending.length));
+    if (!r.spans.empty() && span_length > 0)
+      buffers[count++] = uv_buf_init(const_cast<char*>(span), static_cast<unsigned>(span_length));
     const int written = Refused(TestHooks::FileStep::kWrite)
                             ? UV_ENOSPC
-                            : WriteAt(r.file, r.pending.data, static_cast<size_t>(r.pending.length),
-                                      static_cast<int64_t>(r.body_base + r.file_bytes));
-    if (written != r.pending.length) {
+                            : WriteAt(r.file, buffers, count, static_cast<int64_t>(r.body_base + r.file_bytes));
+    if (written < 0 || static_cast<size_t>(written) != waiting) {
       KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_work_write_body, id=%u, err=%d, %s", id, written,
                    written < 0 ? uv_strerror(written) : "short write");
       return KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE;
     }
     r.file_bytes += static_cast<uint64_t>(written);
+    r.spans.clear();
     http_buf_resize(&r.pending, 0);
+  } else if (r.file >= 0 && !gather_span()) {
+    // Small reads are gathered into larger writes.
+    return KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
   }
   if (flush && r.file >= 0) {
     if (const int closed = CloseDownloadFile(r.file); closed < 0) {
@@ -1386,9 +1484,20 @@ void KivHttpSession::FinishCheck() {
     FinishResponse(0);
   } else if (r.parse_state == 3) {
     http_buf_resize(&r.pending, 0);
+    // Bytes past the end of the answer were asked by no request: the connection carries no other.
+    if (r.inbox.filled > 0) connection.reset();
     FinishResponse(decoded());
+  } else if (r.inbox.filled > 0 || (r.ended && !r.end_parsed)) {
+    StartParse();
+  } else if (r.read_error) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_response_result, failed, id=%u, result=%d", id,
+                 static_cast<int>(r.read_error));
+    FinishResponse(r.read_error);
   } else if (connection) {
-    ReadMore(true);
+    if (r.reading)
+      waiting_on_socket = true;
+    else
+      ReadMore(true);
   } else if (head_done && !r.has_content_length && !r.chunked) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_INFO,
                  "_on_write_body_finish, connection closed, recving body and content-length is 0, consider it as "
@@ -1407,6 +1516,7 @@ void KivHttpSession::FinishCheck() {
 
 void KivHttpSession::FinishResponse(uint32_t result) {
   Response& r = *response;
+  StopReading();
   if (result == 0 && request.md5) md5_final(r.digest, &r.md5);
   if (r.file >= 0) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_notify_recv_response_result, response->recv_file_id != 0, id=%d",
@@ -1632,6 +1742,7 @@ void KivHttpSession::Complete(uint32_t code) {
     if ((request.keep_alive_force || r.keep_alive == 1) && whole && connection && connection->stream &&
         connection->stream->IsOpen()) {
       Connection& kept = *connection;
+      kept.stream->AbandonRead();
       kept.max_reuse = request.keep_alive_max >= 1 ? request.keep_alive_max
                        : r.keep_alive_max != 0     ? r.keep_alive_max
                                                    : static_cast<int32_t>(default_keep_alive_reuse.load());

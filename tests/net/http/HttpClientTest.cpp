@@ -5,6 +5,7 @@
 #include <random>
 
 #include "net/http/ClientFixture.h"
+#include "net/kivHTTPClient/HttpUtil.h"
 #include "net/kivHTTPClient/TestHooks.h"
 
 namespace Kiv::Testing {
@@ -277,6 +278,96 @@ TEST_F(HttpClientTest, ReadsResponsesOfEveryShape) {
       EXPECT_EQ(session.Body(), c.body) << c.name;
     }
     EXPECT_EQ(session.outcome.completions, 1) << c.name;
+  }
+}
+
+// A large body is stored by jobs on the worker pool while the loop reads on beside them, into buffers that grow. Sent
+// in pieces, it ends jobs both with reads waiting and with bytes read ahead. The file, the data callback and the digest
+// get the body whole and in order, however it is framed, and a kept connection then carries the next request.
+TEST_F(HttpClientTest, StoresALargeBodyWhileReadingOn) {
+  static std::string seen;
+  static bool in_order;
+  const std::string body = Bytes(3 << 20);
+  std::string chunks;
+  for (size_t at = 0; at < body.size(); at += 100000) {
+    const std::string piece = body.substr(at, 100000);
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+    chunks += size + piece + "\r\n";
+  }
+  uint8_t digest[16];
+  Http::Md5 md5;
+  Http::md5_init(&md5);
+  Http::md5_update(&md5, body.data(), body.size());
+  Http::md5_final(digest, &md5);
+  const struct Case {
+    const char* name;
+    std::string answer;
+    bool kept;
+  } cases[] = {
+      {"with a length",
+       "HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+           body,
+       true},
+      {"in chunks",
+       "HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks + "0\r\n\r\n", true},
+      {"ended by close", "HTTP/1.1 200 OK\r\n\r\n" + body, false},
+  };
+  const Case* current = nullptr;
+  TcpServer server([&](Peer& peer) {
+    for (;;) {
+      const std::string head = peer.ReadThrough("\r\n\r\n");
+      if (head.empty()) return;
+      if (head.starts_with("GET /small")) {
+        peer.Send("HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nContent-Length: 4\r\n\r\nnext");
+        continue;
+      }
+      for (size_t at = 0; at < current->answer.size(); at += 40000) {
+        if (!peer.Send(std::string_view(current->answer).substr(at, 40000))) return;
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+      }
+      if (!current->kept) return;
+    }
+  });
+  int connections = 0;
+  for (const Case& c : cases) {
+    current = &c;
+    for (const bool to_file : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (to_file ? ", to a file" : ", to the data callback"));
+      const TempDir folder;
+      seen.clear();
+      in_order = true;
+      Session session(KIV_HTTP_METHOD_GET, server.Url("/big"));
+      kivHTTPSetOption(session, KIV_HTTP_OPTION_MD5, 1);
+      if (to_file) {
+        kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, folder.Path("big.bin").c_str());
+      } else {
+        kivHTTPSetOption(
+            session, KIV_HTTP_OPTION_ON_DATA,
+            +[](KivHttpSession*, void*, uint64_t offset, const char* data, int32_t length) {
+              in_order &= offset == seen.size();
+              seen.append(data, static_cast<size_t>(length));
+              // A slow consumer, so that reads pile up beside its jobs.
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+      }
+      ASSERT_EQ(session.Run(), 0u);
+      if (to_file) {
+        EXPECT_TRUE(folder.Read("big.bin") == body);
+      } else {
+        EXPECT_TRUE(in_order);
+        EXPECT_TRUE(seen == body);
+      }
+      uint8_t got[16] = {};
+      ASSERT_EQ(kivHTTPQueryInfo(session, KIV_HTTP_INFO_MD5, got), 0u);
+      EXPECT_EQ(std::memcmp(got, digest, sizeof digest), 0);
+      Session next(KIV_HTTP_METHOD_GET, server.Url("/small"));
+      ASSERT_EQ(next.Run(), 0u);
+      EXPECT_EQ(next.Body(), "next");
+      // Each answer ended by closing takes a connection of its own; the others share one.
+      connections = c.kept ? std::max(connections, 1) : connections + 1;
+      EXPECT_EQ(server.ConnectionCount(), connections);
+    }
   }
 }
 
