@@ -9,7 +9,8 @@
 namespace Kiv {
 
 /// A table with members is an object, in which its elements get the keys "0", "1" and so on; any other table is an
-/// array. An empty object or array reads as null, and a number within 1e-6 of a 32-bit integer is written as that.
+/// array. An empty object or array reads as null. An integer that does not fit 32 bits reads as a number, and a
+/// number is written so that it reads back as the same: as an integer when it is a whole one.
 namespace KivJsonCodec {
 KivData Read(std::string_view text);
 std::string Write(const KivData& value);

@@ -1,7 +1,12 @@
 #include <json-c/json.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <new>
+#include <string_view>
 
 #include "foundation/KivDataTextCodec.h"
 #include "platform/CPtr.h"
@@ -10,6 +15,36 @@ namespace Kiv {
 namespace {
 
 using JsonPtr = CPtr<json_object, json_object_put>;
+
+// An integer is one only if it fits; a wider one is a number, which is exact up to 2^53.
+KivData ReadInteger(json_object* json) {
+  const int64_t integer = json_object_get_int64(json);
+  // json-c keeps what lies beyond the signed range as unsigned, and answers that with the largest signed integer.
+  if (integer == std::numeric_limits<int64_t>::max()) return static_cast<double>(json_object_get_uint64(json));
+  if (integer < std::numeric_limits<int32_t>::min() || integer > std::numeric_limits<int32_t>::max()) {
+    return static_cast<double>(integer);
+  }
+  return static_cast<int32_t>(integer);
+}
+
+// A number must read back as the same number, which json-c's own form ("%.17g") does, but in more digits than it
+// needs: 0.1 would be 0.10000000000000001. A whole number is written as an integer, which reads back as the same
+// value, unless it is too large for one or a zero with a sign.
+json_object* WriteNumber(double number) {
+  if (!std::isfinite(number)) return json_object_new_double(number);  // json-c's NaN and Infinity, which it reads.
+  if (number == std::trunc(number) && std::fabs(number) < 0x1p63 && !(number == 0 && std::signbit(number))) {
+    const auto integer = static_cast<int64_t>(number);
+    return integer == static_cast<int32_t>(integer) ? json_object_new_int(static_cast<int32_t>(integer))
+                                                    : json_object_new_int64(integer);
+  }
+  // The shortest text that reads back as the same double. Without a point or an exponent json-c would read it as an
+  // integer, which it cuts to 64 bits.
+  char text[32];
+  char* end = std::to_chars(text, std::end(text) - 3, number).ptr;
+  if (std::string_view(text, end).find_first_of(".e") == std::string_view::npos) end = std::copy_n(".0", 2, end);
+  *end = '\0';
+  return json_object_new_double_s(number, text);
+}
 
 // `depth` counts the objects and arrays around `json`. False when it is too deep or too long for a value.
 bool FromJson(json_object* json, int depth, KivData& value) {
@@ -23,7 +58,7 @@ bool FromJson(json_object* json, int depth, KivData& value) {
       value = json_object_get_double(json);
       return true;
     case json_type_int:
-      value = json_object_get_int(json);
+      value = ReadInteger(json);
       return true;
     case json_type_string:
       value = std::string_view(json_object_get_string(json), json_object_get_string_len(json));
@@ -85,9 +120,9 @@ JsonPtr ToJson(const KivData& value) {
     case KivData::Type::kBool:
       return Own(json_object_new_boolean(value.GetBool()));
     case KivData::Type::kInteger:
+      return Own(json_object_new_int(value.GetInt()));
     case KivData::Type::kNumber:
-      return Own(std::fabs(value.GetDouble() - value.GetInt()) < 1e-6 ? json_object_new_int(value.GetInt())
-                                                                      : json_object_new_double(value.GetDouble()));
+      return Own(WriteNumber(value.GetDouble()));
     case KivData::Type::kString: {
       const std::string text = value.GetString();
       return Own(json_object_new_string_len(text.data(), static_cast<int>(text.size())));

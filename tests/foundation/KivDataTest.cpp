@@ -79,9 +79,6 @@ TEST(KivDataJson, ReadsAndWrites) {
       {R"({"b": 1, "a": [true, 2.5, null], "B": "é"})", R"({ "B": "é", "a": [ true, 2.5, null ], "b": 1 })"},
       {"5", "5"},
       {"true", "true"},
-      {"2.0000001", "2"},
-      {"99999999999", "2147483647"},
-      {"4294967296.0", "4294967296.0"},
       {R"("a\u0000b")", R"("a\u0000b")"},
       {"[[], {}]", "[ null, null ]"},
       {"{}", ""},
@@ -94,6 +91,43 @@ TEST(KivDataJson, ReadsAndWrites) {
   empty_table.MakeTable();
   EXPECT_EQ(empty_table.ToText(KivDataFormat::kJson), "{ }");
   EXPECT_EQ(Json(std::string_view("123", 2)), 12);
+}
+
+TEST(KivDataJson, NumbersReadBackAsTheyWereWritten) {
+  const struct {
+    std::string_view text;
+    KivData value;
+    std::string_view written;
+  } cases[] = {
+      // An integer is one only if it fits.
+      {"2147483647", 2147483647, "2147483647"},
+      {"-2147483648", -2147483647 - 1, "-2147483648"},
+      {"2147483648", 2147483648.0, "2147483648"},
+      {"3000000000", 3e9, "3000000000"},
+      {"-5000000000", -5e9, "-5000000000"},
+      {"9007199254740992", 0x1p53, "9007199254740992"},
+      {"9007199254740993", 0x1p53, "9007199254740992"},
+      {"18446744073709551615", 0x1p64, "18446744073709551616.0"},
+      // Everything else in its shortest form.
+      {"1e-7", 1e-7, "1e-07"},
+      {"2.0000001", 2.0000001, "2.0000001"},
+      {"0.1", 0.1, "0.1"},
+      {"1e308", 1e308, "1e+308"},
+      {"-0.0", -0.0, "-0.0"},
+      // What was written before is still read.
+      {"0.10000000000000001", 0.1, "0.1"},
+      {"2.0000000999999998", 2.0000001, "2.0000001"},
+      {"4294967296.0", 4294967296.0, "4294967296"},
+  };
+  for (const auto& [text, value, written] : cases) {
+    SCOPED_TRACE(text);
+    const KivData read = Json(text);
+    EXPECT_EQ(read, value);
+    EXPECT_EQ(std::signbit(read.GetDouble()), std::signbit(value.GetDouble()));
+    EXPECT_EQ(read.ToText(KivDataFormat::kJson), written);
+    EXPECT_EQ(Json(written), value);
+  }
+  EXPECT_EQ(Json("[2.0, 1e400, -1e400]").ToText(KivDataFormat::kJson), "[ 2, Infinity, -Infinity ]");
 }
 
 TEST(KivDataXml, Reads) {
