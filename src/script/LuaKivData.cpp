@@ -25,8 +25,7 @@ class Reader {
       case LUA_TBOOLEAN:
         return lua_toboolean(L_, index) != 0;
       case LUA_TNUMBER:
-        if (lua_isinteger(L_, index)) return static_cast<int32_t>(lua_tointeger(L_, index));
-        return lua_tonumber(L_, index);
+        return ReadNumber(index);
       case LUA_TSTRING:
         return ReadText(index);
       case LUA_TTABLE:
@@ -37,6 +36,15 @@ class Reader {
   }
 
  private:
+  // An integer that a KivData cannot hold is a number, which is exact up to 2^53, rather than its low 32 bits.
+  KivData ReadNumber(int index) {
+    if (lua_isinteger(L_, index)) {
+      const lua_Integer integer = lua_tointeger(L_, index);
+      if (integer == static_cast<int32_t>(integer)) return static_cast<int32_t>(integer);
+    }
+    return lua_tonumber(L_, index);
+  }
+
   KivData ReadTable(int index, int depth) {
     budget_.AddTable(L_, depth);
     KivData table;

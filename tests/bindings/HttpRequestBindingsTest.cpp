@@ -4,6 +4,7 @@
 #include <lua.hpp>
 #include <memory>
 
+#include "Numbers.h"
 #include "support/HttpServer.h"
 #include "support/MessageLoop.h"
 #include "support/Package.h"
@@ -65,6 +66,22 @@ TEST_F(HttpRequestBindingsTest, AHostsOwnStateRequestsToo) {
                            request:Get(')" +
                             server_.Url("/h") + "')");
   EXPECT_TRUE(RunUntil([&] { return Testing::Evaluate(L, "answer") == "for the host"; }));
+}
+
+TEST_F(HttpRequestBindingsTest, NumbersInJsonReachTheScriptWhole) {
+  std::string body, checks;
+  std::vector<std::string> expected;
+  for (const auto& [json, script, read, type] : Testing::kNumberCases) {
+    const std::string index = std::to_string(expected.size() + 1);
+    body += (body.empty() ? "[" : ", ") + std::string(json);
+    checks += "note(math.type(v[" + index + "]), Same(v[" + index + "], " + read + "))\n";
+    expected.push_back(std::string(type) + " true");
+  }
+  server_.On("/n", Respond(200, body + "]", "Content-Type: application/json\r\n"));
+  app_.Eval(Testing::kSameNumber);
+  app_.Eval("r = Net.HttpRequest(); r:AttachEvent('OnComplete', function() local v = r:GetData()\n" + checks +
+            " end); r:Get(url .. 'n')");
+  EXPECT_THAT(Notes(), ElementsAreArray(expected));
 }
 
 TEST_F(HttpRequestBindingsTest, PostBodiesFollowTheirType) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "Numbers.h"
 #include "net/storage/DefaultDBStub.h"
 #include "script/ScriptState.h"
 #include "support/Package.h"
@@ -38,6 +39,18 @@ TEST(StorageTableTest, EachApplicationKeepsItsOwnValues) {
   EXPECT_EQ(first.Eval("local v = Storage.Load('k'); return v.n, v.x, Storage.Load('missing')"), "1 y nil");
   EXPECT_EQ(first.Eval("return Storage.Save('k', nil), Storage.Load('k')"), "true nil");
   EXPECT_EQ(second.Eval("return Storage.Load('k')"), "5");
+}
+
+TEST(StorageTableTest, NumbersLoadAsTheyWereSaved) {
+  TestApp app;
+  SetStoragePath(app.Dir().Path().c_str(), nullptr);
+  app.Eval(Testing::kSameNumber);
+  for (const auto& [json, script, read, type] : Testing::kNumberCases) {
+    EXPECT_EQ(app.Eval(std::string("Storage.Save('n', ") + script +
+                       "); local v = Storage.Load('n'); return math.type(v), Same(v, " + read + ")"),
+              std::string(type) + " true")
+        << script;
+  }
 }
 
 // A host's own state runs no application, so it saves under the empty ID, in the table that such applications share.

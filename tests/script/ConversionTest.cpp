@@ -21,7 +21,10 @@ TEST_F(ConversionTest, ReadsScriptValues) {
   const std::pair<std::string, KivData> cases[] = {
       {"", {}},
       {", true", true},
-      {", (1 << 32) + 5", 5},
+      {", -2147483648", -2147483647 - 1},
+      // An integer that a KivData cannot hold is a number, not its low 32 bits.
+      {", (1 << 32) + 5", 4294967301.0},
+      {", math.mininteger", -0x1p63},
       {", 2.0", 2.0},
       {", 'a\\0b'", "a"},
       {", {10, 20, {y = {1}}}", Json(R"([10, 20, {"y": [1]}])")},
