@@ -27,8 +27,9 @@ class ConversionBudget {
   size_t remaining_ = kMaxBytes;
 };
 
-/// The value at `index`; an absent one is null. Integers keep their low 32 bits. The keys of a table are strings, or
-/// integers from 1 for the elements from 0; other numbers are skipped. Any other key or value raises an argument error.
+/// The value at `index`; an absent one is null. An integer beyond 32 bits is a number. The keys of a table are strings,
+/// or integers from 1 for the elements from 0; other numbers are skipped. Any other key or value raises an argument
+/// error.
 KivData LuaToKivData(lua_State* L, int index);
 /// The same, but only for a table.
 KivData LuaTableToKivData(lua_State* L, int index);
