@@ -24,11 +24,6 @@ namespace Kiv::Graphic {
 namespace {
 
 // Each of these is indexed by our enum of the same name.
-constexpr std::array kBlendModes = {
-    SkBlendMode::kSrcOver, SkBlendMode::kDstOver, SkBlendMode::kSrc,      SkBlendMode::kSrcIn,
-    SkBlendMode::kDstIn,   SkBlendMode::kSrcOut,  SkBlendMode::kDstOut,   SkBlendMode::kSrcATop,
-    SkBlendMode::kDstATop, SkBlendMode::kXor,     SkBlendMode::kMultiply,
-};
 constexpr std::array kDrawStyles = {SkPaint::kFill_Style, SkPaint::kStroke_Style, SkPaint::kStrokeAndFill_Style};
 constexpr std::array kStrokeCaps = {SkPaint::kButt_Cap, SkPaint::kRound_Cap, SkPaint::kSquare_Cap};
 constexpr std::array kStrokeJoins = {SkPaint::kMiter_Join, SkPaint::kRound_Join, SkPaint::kBevel_Join};
@@ -184,12 +179,9 @@ void Canvas::SetAlpha(uint8_t alpha) { state_->EditPaint().setAlpha(alpha); }
 
 uint8_t Canvas::GetAlpha() const { return state_->GetPaint().getAlpha(); }
 
-void Canvas::SetBlendMode(BlendMode mode) { state_->EditPaint().setBlendMode(LookUp(kBlendModes, mode)); }
+void Canvas::SetBlendMode(BlendMode mode) { state_->EditPaint().setBlendMode(ToSkia(mode)); }
 
-BlendMode Canvas::GetBlendMode() const {
-  return static_cast<BlendMode>(std::ranges::find(kBlendModes, state_->GetPaint().getBlendMode()) -
-                                kBlendModes.begin());
-}
+BlendMode Canvas::GetBlendMode() const { return FromSkia(state_->GetPaint().getBlendMode()); }
 
 void Canvas::SetSmooth(bool smooth) {
   SkPaint& paint = state_->EditPaint();

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <numbers>
 
 #include "foundation/Geometry.h"
+#include "graphics/Canvas.h"
 #include "graphics/PixelView.h"
+#include "include/core/SkBlendMode.h"
 #include "include/core/SkPixmap.h"
 #include "include/core/SkRect.h"
 #include "include/core/SkRefCnt.h"
@@ -20,6 +24,25 @@ inline KivRect FromSkia(const SkIRect& rect) { return {rect.left(), rect.top(), 
 inline SkPixmap ToSkia(const PixelView& view) {
   return {SkImageInfo::Make(view.width, view.height, kBGRA_8888_SkColorType, kPremul_SkAlphaType), view.pixels,
           static_cast<size_t>(view.row_bytes)};
+}
+
+/// Skia's blend modes in the order of ours.
+inline constexpr std::array kSkiaBlendModes = {
+    SkBlendMode::kSrcOver, SkBlendMode::kDstOver, SkBlendMode::kSrc,      SkBlendMode::kSrcIn,
+    SkBlendMode::kDstIn,   SkBlendMode::kSrcOut,  SkBlendMode::kDstOut,   SkBlendMode::kSrcATop,
+    SkBlendMode::kDstATop, SkBlendMode::kXor,     SkBlendMode::kMultiply,
+};
+
+/// An unknown value acts as SrcOver.
+inline SkBlendMode ToSkia(BlendMode mode) {
+  const auto index = static_cast<size_t>(mode);
+  return index < kSkiaBlendModes.size() ? kSkiaBlendModes[index] : SkBlendMode::kSrcOver;
+}
+
+/// A mode that has no value of ours, which a paint can only have been given elsewhere, is SrcOver too.
+inline BlendMode FromSkia(SkBlendMode mode) {
+  const auto found = std::ranges::find(kSkiaBlendModes, mode);
+  return found != kSkiaBlendModes.end() ? static_cast<BlendMode>(found - kSkiaBlendModes.begin()) : BlendMode::kSrcOver;
 }
 
 inline float ToDegrees(float radians) { return static_cast<float>(radians * 180.0f / std::numbers::pi); }

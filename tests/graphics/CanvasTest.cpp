@@ -6,6 +6,7 @@
 #include "Sheet.h"
 #include "graphics/Gradient.h"
 #include "graphics/Path.h"
+#include "graphics/SkiaSupport.h"
 
 namespace Kiv::Graphic {
 namespace {
@@ -63,6 +64,16 @@ TEST(Canvas, BlendModes) {
     sheet.canvas.DrawColor(0xCCFF0000, {0, 0, 1, 1});
     EXPECT_TRUE(SamePixel(sheet.At(0, 0), expected[value], 1)) << "mode " << +value;
     EXPECT_EQ(sheet.At(1, 0), 0x66000066u);
+  }
+}
+
+// A paint may have been given any of Skia's modes elsewhere; one that has no value of ours reads as SrcOver.
+TEST(Canvas, EveryBlendModeReadsAsOneOfOurs) {
+  for (int value = 0; value <= static_cast<int>(SkBlendMode::kLastMode); ++value) {
+    const auto mode = static_cast<SkBlendMode>(value);
+    const bool ours = std::ranges::count(kSkiaBlendModes, mode) == 1;
+    EXPECT_EQ(ToSkia(FromSkia(mode)), ours ? mode : SkBlendMode::kSrcOver) << SkBlendMode_Name(mode);
+    EXPECT_EQ(FromSkia(mode) == BlendMode::kSrcOver, !ours || mode == SkBlendMode::kSrcOver) << SkBlendMode_Name(mode);
   }
 }
 
