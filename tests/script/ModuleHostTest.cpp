@@ -320,11 +320,15 @@ TEST_F(ModuleHostTest, HostFunctionsFailInsteadOfRaising) {
   EXPECT_THAT(TakeLog(), testing::AllOf(testing::SizeIs(5), Each(HasSubstr("__luauserobj_meta__ expected"))));
   EXPECT_EQ(values[0].type, KIV_VALUE_NONE);
 
-  EXPECT_FALSE(host.SetProperty(foreign.as.object, &nil, &one));
   EXPECT_FALSE(host.GetProperty(ObjectOf("setmetatable({}, {__index = error})"), &one, &result));
   EXPECT_FALSE(host.ToText(&cycle, "xml", &result, L));
-  EXPECT_THAT(TakeLog(),
-              ElementsAre(HasSubstr("index is nil"), "(error object is a table value)", "table is nested too deeply"));
+  EXPECT_THAT(TakeLog(), ElementsAre("(error object is a table value)", "table is nested too deeply"));
+
+  // A property that cannot be set is no more than a failure.
+  EXPECT_FALSE(host.SetProperty(foreign.as.object, &nil, &one));
+  EXPECT_FALSE(
+      host.SetProperty(ObjectOf("setmetatable({}, {__newindex = function() error('refused') end})"), &one, &two));
+  EXPECT_THAT(TakeLog(), IsEmpty());
 }
 
 TEST_F(ModuleHostTest, ConvertsTablesToAndFromText) {

@@ -79,11 +79,19 @@ int LuaTable::GetProperty(RuntimeObject* table, const RuntimeValue* key, Runtime
 int LuaTable::SetProperty(RuntimeObject* table, const RuntimeValue* key, const RuntimeValue* value) {
   LuaObj* object = LuaObj::From(table);
   if (!object || !key || !value) return 0;
-  return WithValue(*object, [&](lua_State* L) {
+  bool set = false;
+  WithValue(*object, [&](lua_State* L) {
+    // The table's __newindex may refuse, as may Lua for a nil key. That is a failure that nothing else reports.
+    lua_pushcfunction(L, [](lua_State* thread) {
+      lua_settable(thread, 1);
+      return 0;
+    });
+    lua_pushvalue(L, 1);
     ToStack(L, *key);
     ToStack(L, *value);
-    lua_settable(L, 1);
+    set = lua_pcall(L, 3, 0, 0) == LUA_OK;
   });
+  return set;
 }
 
 int LuaTable::Invoke(RuntimeObject* table, const RuntimeValue* key, const RuntimeValue* args, int argc,
