@@ -22,7 +22,6 @@ class BaseDecoder {
   virtual bool Open() = 0;
   /// The image is within the size limit, and `buffer` has room for all of its rows.
   virtual std::optional<FrameInfo> DecodeFrame(const FrameBuffer& buffer) = 0;
-  virtual bool HasAlpha() const { return true; }
   virtual void SelectFrame(uint32_t /*index*/) {}
   virtual void ScanFrames() {}
 

@@ -46,8 +46,6 @@ ImageDecoderHandle::~ImageDecoderHandle() = default;
 
 const ImageInfo& ImageDecoderHandle::GetInfo() const { return decoder_->GetInfo(); }
 
-bool ImageDecoderHandle::HasAlpha() const { return !failed_ && decoder_->HasAlpha(); }
-
 std::optional<FrameInfo> ImageDecoderHandle::DecodeFrame(const FrameBuffer& buffer) {
   const bool possible = !failed_ && !IsImageSizeTooLarge(GetInfo().size) && HasRoom(buffer, GetInfo());
   const std::optional<FrameInfo> frame = possible ? decoder_->DecodeFrame(buffer) : std::nullopt;

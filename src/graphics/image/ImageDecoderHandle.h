@@ -23,14 +23,12 @@ class ImageDecoderHandle {
 
   const ImageInfo& GetInfo() const;
 
-  /// Whether any frame may have transparent pixels. Only a PNG ever says no.
-  bool HasAlpha() const;
-
   /// Writes the picture of the selected frame, at first frame 0. Fails when the data is damaged, the size is one that
   /// `IsImageSizeTooLarge` refuses, or the buffer is too small; every operation of the handle fails from then on.
   ///
-  /// A PNG that breaks off succeeds, and leaves the rows that it lacks untouched, so `buffer` should start out cleared.
-  /// The picture of a PNG or a JPEG can be had only once.
+  /// A PNG that breaks off succeeds, and leaves the rows that it lacks untouched, so `buffer` should start out cleared;
+  /// the frame's alpha kind then says that some pixels may be transparent. A PNG damaged after its pixels shows them
+  /// all. The picture of a PNG or a JPEG can be had only once.
   std::optional<FrameInfo> DecodeFrame(const FrameBuffer& buffer);
 
   /// Chooses the frame of a GIF that `DecodeFrame` delivers. An index past the last frame wraps around.

@@ -53,7 +53,6 @@ void PNGDecoder::ReadHeader() {
 void PNGDecoder::ChooseTransformations() {
   const int colour_type = png_get_color_type(png_, header_);
   const bool has_trns = png_get_valid(png_, header_, PNG_INFO_tRNS) != 0;
-  has_alpha_ = has_trns || (colour_type & PNG_COLOR_MASK_ALPHA);
   alpha_kind_ = GetAlphaKind(colour_type, has_trns, want_rgba32_);
 
   png_set_strip_16(png_);
@@ -61,7 +60,7 @@ void PNGDecoder::ChooseTransformations() {
   if (want_rgba32_ || colour_type == PNG_COLOR_TYPE_GRAY_ALPHA) {
     png_set_expand(png_);
     png_set_gray_to_rgb(png_);
-    if (!has_alpha_) png_set_filler(png_, 0xFF, PNG_FILLER_AFTER);
+    if (!has_trns && !(colour_type & PNG_COLOR_MASK_ALPHA)) png_set_filler(png_, 0xFF, PNG_FILLER_AFTER);
   } else if (colour_type == PNG_COLOR_TYPE_GRAY) {
     png_set_expand_gray_1_2_4_to_8(png_);
   } else {
@@ -74,10 +73,14 @@ void PNGDecoder::ChooseTransformations() {
 std::optional<FrameInfo> PNGDecoder::DecodeFrame(const FrameBuffer& buffer) {
   if (std::exchange(decoded_, true)) return std::nullopt;
   if (info_.bits_per_pixel == 8) CopyPalette(buffer.palette);
-  // An error is no failure here: a file that breaks off shows the rows that it has.
-  const bool complete = CatchJump(png_jmpbuf(png_), [&] { ReadRows(buffer); });
+  // An error is no failure here: a file that breaks off shows the rows that it has, and one that is damaged after its
+  // pixels shows them all.
+  CatchJump(png_jmpbuf(png_), [&] {
+    ReadRows(buffer);
+    png_read_end(png_, nullptr);
+  });
   // The rows that it lacks keep what the buffer held, which for a new bitmap is transparent.
-  const bool holes = !complete && want_rgba32_ && alpha_kind_ == AlphaKind::kOpaque;
+  const bool holes = !HasAllRows() && want_rgba32_ && alpha_kind_ == AlphaKind::kOpaque;
   return FrameInfo{.delay = kDelay, .alpha_kind = holes ? AlphaKind::kTransparentColour : alpha_kind_};
 }
 
@@ -85,6 +88,13 @@ void PNGDecoder::ReadRows(const FrameBuffer& buffer) {
   for (int pass = 0; pass < passes_; ++pass) {
     for (int32_t y = 0; y < info_.size.height; ++y) png_read_row(png_, buffer.Row(y), nullptr);
   }
+}
+
+bool PNGDecoder::HasAllRows() const {
+  // libpng counts a row once it has handed out its pixels, and a pass after its last row. The checksum of the last
+  // chunk of pixels is checked after that.
+  if (passes_ > 1) return png_get_current_pass_number(png_) >= passes_;
+  return png_get_current_row_number(png_) >= static_cast<png_uint_32>(info_.size.height);
 }
 
 std::span<const png_color> PNGDecoder::GetColours() const {

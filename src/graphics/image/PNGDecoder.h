@@ -15,13 +15,14 @@ class PNGDecoder final : public BaseDecoder {
 
   bool Open() override;
   std::optional<FrameInfo> DecodeFrame(const FrameBuffer& buffer) override;
-  bool HasAlpha() const override { return has_alpha_; }
 
  private:
   // These may end in a jump: see CatchJump.
   void ReadHeader();
   void ChooseTransformations();
   void ReadRows(const FrameBuffer& buffer);
+  /// Whether the pixels of every row have been read, also after an error.
+  bool HasAllRows() const;
 
   std::span<const png_color> GetColours() const;
   void CopyPalette(std::span<uint32_t> palette) const;
@@ -32,7 +33,6 @@ class PNGDecoder final : public BaseDecoder {
   png_info* header_ = nullptr;
   int passes_ = 1;
   AlphaKind alpha_kind_ = AlphaKind::kOpaque;
-  bool has_alpha_ = false;
   bool decoded_ = false;
 };
 

@@ -40,7 +40,6 @@ TEST(ImageDecoderHandle, NeedsRoomForEveryRowAndStaysFailed) {
     EXPECT_EQ(image.handle->DecodeFrame({pixels, row_bytes}).has_value(), fits);
     EXPECT_EQ(image.handle->SelectFrame(0), fits);
     EXPECT_EQ(image.handle->ScanFrames(), fits);
-    EXPECT_EQ(image.handle->HasAlpha(), fits);
   }
 }
 

@@ -1,6 +1,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 
 #include "graphics/image/Decoding.h"
@@ -22,12 +23,25 @@ std::vector<uint32_t> ReadReference(std::string bytes) {
   return pixels;
 }
 
+/// Where each chunk of a PNG starts (at its length), by type; the last of a type wins.
+std::map<std::string, size_t> FindLastChunks(const std::string& png) {
+  std::map<std::string, size_t> chunks;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(png[at + i])); };
+    chunks[png.substr(at + 4, 4)] = at;
+    at += 12 + (byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3));
+  }
+  return chunks;
+}
+
 TEST(PNGDecoder, ReadsEveryColourTypeAndDepth) {
   const auto samples = ReadSamples("png", ".png");
   for (const auto& [name, bytes] : samples) {
     SCOPED_TRACE(name);
     if (name.starts_with('i')) {
-      EXPECT_EQ(Decode(bytes).pixels, Decode(samples.at(name.substr(1))).pixels) << "differs from its plain twin";
+      const Picture picture = Decode(bytes), twin = Decode(samples.at(name.substr(1)));
+      EXPECT_EQ(picture.pixels, twin.pixels) << "differs from its plain twin";
+      EXPECT_EQ(picture.frame.alpha_kind, twin.frame.alpha_kind);
     } else {
       // The reference rounds 16-bit samples where the decoder drops their low byte.
       EXPECT_LE(Compare(Decode(bytes).pixels, ReadReference(bytes)).largest, name.ends_with("16.png") ? 1 : 0);
@@ -57,7 +71,6 @@ TEST(PNGDecoder, ReportsTransparencyAndCompactForms) {
     EXPECT_EQ(full.frame.alpha_kind, kind);
 
     TestImage image(samples.at(name), {.want_rgba32 = false});
-    EXPECT_EQ(image.handle->HasAlpha(), kind != kOpaque);
     EXPECT_EQ(image.Info().bits_per_pixel, compact_bits);
     const Picture compact = image.Decode().value();
     EXPECT_EQ(compact.frame.alpha_kind, compact_kind);
@@ -88,6 +101,49 @@ TEST(PNGDecoder, ShowsTheTopOfAFileThatBreaksOff) {
     EXPECT_LE(missing - cut.pixels.begin(), 50 * kSize.width);
     EXPECT_THAT(std::vector(missing, cut.pixels.end()), Each(kUntouched));
     EXPECT_EQ(cut.frame.alpha_kind, opaque_bits ? AlphaKind::kTransparentColour : AlphaKind::kAlphaChannel);
+  }
+}
+
+}  // namespace
+}  // namespace Kiv::Graphic
+
+namespace Kiv::Graphic {
+namespace {
+
+// What follows the pixels is read and checked, but a fault there costs none of them.
+TEST(PNGDecoder, ShowsAllOfAFileWhoseEndIsDamaged) {
+  constexpr KivSize kSize{40, 30};
+  std::vector<uint32_t> noise(kSize.width * kSize.height);
+  std::ranges::generate(noise, [random = std::mt19937()]() mutable { return random() | 0xFF000000; });
+  for (const std::string& png : {Testing::EncodePng(kSize, noise), ReadSamples("png", ".png").at("ibasn2c08.png")}) {
+    const std::map<std::string, size_t> chunks = FindLastChunks(png);
+    const size_t idat = chunks.at("IDAT"), iend = chunks.at("IEND");
+    const auto flip = [&](size_t at) { return png.substr(0, at) + char(png[at] ^ 1) + png.substr(at + 1); };
+    const std::pair<const char*, std::string> cases[] = {
+        {"whole", png},
+        {"the checksum of the last IDAT", flip(iend - 1)},
+        {"the checksum of IEND", flip(png.size() - 1)},
+        {"no IEND", png.substr(0, iend)},
+        {"a chunk longer than the file", png.substr(0, iend) + std::string("\x7F\0\0\0tEXt", 8) + png.substr(iend)},
+        {"a bad chunk after the pixels", png.substr(0, iend) + std::string(12, '\xFF') + png.substr(iend)},
+    };
+    const Picture whole = Decode(png);
+    EXPECT_EQ(whole.frame.alpha_kind, AlphaKind::kOpaque);
+    EXPECT_GT(iend, idat);
+    for (const auto& [damage, bytes] : cases) {
+      SCOPED_TRACE(damage);
+      TestImage image(bytes + "beyond");
+      const std::optional<Picture> picture = image.Decode();
+      ASSERT_TRUE(picture);
+      EXPECT_EQ(picture->pixels, whole.pixels);
+      EXPECT_EQ(picture->frame.alpha_kind, AlphaKind::kOpaque);
+    }
+    // Only one that breaks off in its pixels lacks rows, which stay transparent.
+    EXPECT_EQ(Decode(png.substr(0, idat + 20)).frame.alpha_kind, AlphaKind::kTransparentColour);
+    // A whole file is read to its end, and no further.
+    TestImage image(png + "beyond");
+    ASSERT_TRUE(image.Decode());
+    EXPECT_EQ(image.file.Tell(), std::ssize(png));
   }
 }
 
