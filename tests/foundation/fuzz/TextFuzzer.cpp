@@ -1,4 +1,6 @@
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/KivData.h"
 #include "foundation/Strptime.h"
@@ -17,6 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (KivData::FromText(value->ToText(KivDataFormat::kJson), KivDataFormat::kJson).IsNull() != value->IsNull()) {
       std::abort();
     }
+  }
+
+  // Any number, here the first bytes, reads back as itself.
+  if (size >= sizeof(double)) {
+    double number;
+    std::memcpy(&number, data, sizeof(number));
+    const double back =
+        KivData::FromText(KivData(number).ToText(KivDataFormat::kJson), KivDataFormat::kJson).GetDouble();
+    if (!std::isnan(number) && (back != number || std::signbit(back) != std::signbit(number))) std::abort();
   }
 
   std::tm time{};
