@@ -94,7 +94,7 @@ class Server {
   const std::string& Folder() const { return files_.Path(); }
 
  private:
-  Testing::TempDir files_{{}, FilesFolder()};
+  Testing::TempDir files_ = Testing::TempDir::In(FilesFolder());
   uint16_t port_ = Testing::UnusedPort();
   std::unique_ptr<Testing::Program> nginx_;
 };

@@ -17,7 +17,11 @@ fs::path ToPath(const std::string& utf8) { return std::u8string(utf8.begin(), ut
 
 }  // namespace
 
-TempDir::TempDir(const Files& files, const std::string& parent_folder) {
+TempDir::TempDir(const Files& files) : TempDir(InFolder{}, {}, files) {}
+
+TempDir TempDir::In(const std::string& parent) { return TempDir(InFolder{}, parent, {}); }
+
+TempDir::TempDir(InFolder, const std::string& parent_folder, const Files& files) {
   const fs::path folder = parent_folder.empty() ? fs::temp_directory_path() : ToPath(parent_folder);
   const std::u8string parent = (folder / "kiv-").generic_u8string();
   std::random_device random;

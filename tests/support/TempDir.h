@@ -14,8 +14,10 @@ using Files = std::map<std::string, std::string>;
 /// touches a file also shows that such paths work. Paths are UTF-8.
 class TempDir {
  public:
-  /// In the system's temporary folder, or in `parent` when that is given.
-  explicit TempDir(const Files& files = {}, const std::string& parent = {});
+  /// In the system's temporary folder.
+  explicit TempDir(const Files& files = {});
+  /// In `parent`, which must exist.
+  static TempDir In(const std::string& parent);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -33,6 +35,9 @@ class TempDir {
   bool Has(std::string_view name) const;
 
  private:
+  struct InFolder {};
+  TempDir(InFolder, const std::string& parent, const Files& files);
+
   std::string path_;
 };
 
