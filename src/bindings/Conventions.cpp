@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "script/LuaErrors.h"
 #include "script/LuaObject.h"
+#include "script/ScriptState.h"
 
 namespace Kiv::Bindings {
 
@@ -12,9 +13,12 @@ Application& CheckApplication(lua_State* L) {
   return *application;
 }
 
+// An application's state acts for no other once its application has gone, as it has while the state closes and
+// finalisers run: they would otherwise write into the table of the applications without an ID.
 std::string_view ApplicationId(lua_State* L) {
-  const Application* const application = Application::From(L);
-  return application ? std::string_view(application->GetName()) : std::string_view();
+  const ScriptState* const state = ScriptState::From(L);
+  if (state && state->IsHostsOwn()) return {};
+  return CheckApplication(L).GetName();
 }
 
 Controller& CheckControllerArg(lua_State* L, int index, const ScriptClass& expected) {

@@ -23,7 +23,8 @@ namespace Bindings {
 Application& CheckApplication(lua_State* L);
 
 /// The ID of the application that runs in this state, whole, however long, under which it stores values and hears
-/// notifications. A host's own state runs none and has the empty ID, as an application without one has.
+/// notifications. A host's own state runs none and has the empty ID, as an application without one has. A state whose
+/// application has gone, as while it closes, has none: that is the script error of CheckApplication.
 std::string_view ApplicationId(lua_State* L);
 
 /// The controller of the view at `index`, when it is of the class `expected` (for a CheckBox method, a view whose

@@ -33,6 +33,8 @@ class ScriptState final : public RefCounted, private KivScriptEngine {
 
   /// The application. Null once that is gone, and for a host's own state.
   KivObject* GetOwner() const { return owner_.get(); }
+  /// Whether a host made the Lua state, which then runs no application.
+  bool IsHostsOwn() const { return borrowed_; }
 
   void SetHook(lua_Hook hook, int mask);
 

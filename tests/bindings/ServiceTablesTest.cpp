@@ -65,6 +65,19 @@ TEST(StorageTableTest, AHostsOwnStateSavesInTheSharedTable) {
   EXPECT_EQ(Testing::Evaluate(L, "Storage.Load('shared')"), "app");
 }
 
+// An application's state acts for that application alone, also as it closes, when its application has gone: a
+// finaliser that saves then must not write into the table of the applications without an ID.
+TEST(StorageTableTest, AnApplicationThatHasGoneSavesNowhere) {
+  TestApp unnamed({{"app.xml", R"(<Application id=""/>)"}});
+  SetStoragePath(unnamed.Dir().Path().c_str(), nullptr);
+  // The database may be one that earlier runs wrote, so the key is this run's own.
+  const std::string key = "'last of " + unnamed.Dir().Path() + "'";
+  TestApp named({{"app.xml", R"(<Application id="notes"/>)"}});
+  named.Eval("kept = setmetatable({}, {__gc = function() Storage.Save(" + key + ", 'notes') end})");
+  named.End();
+  EXPECT_EQ(unnamed.Eval("return Storage.Load(" + key + ")"), "nil");
+}
+
 // Installing the tables in any state puts the built-in database back, in place of one that the host attached.
 TEST(StorageTableTest, InstallingTheTablesAttachesTheBuiltInDatabase) {
   static int host_statements = 0;
