@@ -1,5 +1,7 @@
 #include "support/Package.h"
 
+#include <kiv/storage.h>
+
 #include <lua.hpp>
 #include <stdexcept>
 #include <utility>
@@ -102,6 +104,10 @@ Package::Package(Files files, PackageForm form) {
 }
 
 TestApp::TestApp(Files files, PackageForm form) : package_(std::move(files), form) {
+  // Storage opens its database at the first run and keeps it for the process; without a folder given first, the file
+  // would be made at the root of the drive.
+  static const TempDir storage_folder;
+  [[maybe_unused]] static const bool storage_given = (SetStoragePath(storage_folder.Path().c_str(), nullptr), true);
   notes.clear();
   const auto file_system = MakeRef<FileSystemManager>();
   file_system->Mount("app:", package_.Path());
