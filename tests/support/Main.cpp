@@ -8,6 +8,11 @@ namespace {
 class HostLogChecker final : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override { CaptureLog(); }
 
+  // Listeners run in order, so the printer has just written this failure where the log is collected.
+  void OnTestPartResult(const testing::TestPartResult& result) override {
+    if (result.failed()) DropFailureEcho(result.message());
+  }
+
   void OnTestEnd(const testing::TestInfo&) override {
     for (const std::string& line : TakeLog()) ADD_FAILURE() << "Unexpected line in the host log: " << line;
   }
