@@ -83,6 +83,7 @@ RichEditHost::~RichEditHost() {
   RevokeWeakPtrs();
   blink_timer_->Stop();
   if (services_) std::exchange(services_, nullptr)->Release();
+  FreeCaretShape();
 }
 
 HRESULT RichEditHost::Send(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
@@ -341,14 +342,15 @@ void RichEditHost::TxInvalidateRect(LPCRECT rect, BOOL) {
   NoteDirty({rect->left, rect->top, rect->right, rect->bottom});
 }
 
+// The services keep the bitmap that they give, as the maker of a system caret does, and may free or change it whenever
+// they like; the caret draws from a copy of its own, which ends with the caret.
 BOOL RichEditHost::TxCreateCaret(HBITMAP bitmap, INT width, INT height) {
+  FreeCaretShape();
   BITMAP info{};
   if (bitmap && GetObjectW(bitmap, sizeof(info), &info) == sizeof(BITMAP)) {
-    caret_bitmap_ = bitmap;
+    caret_bitmap_ = static_cast<HBITMAP>(CopyImage(bitmap, IMAGE_BITMAP, 0, 0, 0));
     width = info.bmWidth;
     height = info.bmHeight;
-  } else {
-    caret_bitmap_ = nullptr;
   }
   // As for a window's caret, a width or height of 0 is the system's border width.
   if (width == 0) width = GetSystemMetrics(SM_CXBORDER);
@@ -393,6 +395,11 @@ void RichEditHost::DestroyCaret() {
   blink_timer_->Stop();
   InvalidateCaret();
   caret_created_ = false;
+  FreeCaretShape();
+}
+
+void RichEditHost::FreeCaretShape() {
+  if (caret_bitmap_) DeleteObject(std::exchange(caret_bitmap_, nullptr));
 }
 
 RECT RichEditHost::GetClientRect() const { return {0, 0, client_size_.width, client_size_.height}; }

@@ -113,6 +113,7 @@ class RichEditHost final : public ITextHost, public TextEditor, public Weakable 
   void OnBlink();
   void InvalidateCaret();
   void DestroyCaret();
+  void FreeCaretShape();
   void DrawCaret();
 
   UIObject& owner_;
@@ -129,6 +130,7 @@ class RichEditHost final : public ITextHost, public TextEditor, public Weakable 
   bool caret_shown_ = false;
   bool focused_ = false;
   KivRect caret_rect_;
+  // The host's own copy of the shape that the services gave, or null for a plain block.
   HBITMAP caret_bitmap_ = nullptr;
   const RefPtr<Timer> blink_timer_;
 

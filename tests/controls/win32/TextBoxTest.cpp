@@ -7,8 +7,10 @@
 #include "controls/ControlTest.h"
 #include "controls/Edit.h"
 #include "controls/ScrollBar.h"
+#include "controls/win/RichEditHost.h"
 #include "support/MessageLoop.h"
 #include "support/Pixels.h"
+#include "support/win32/GdiObjects.h"
 
 namespace Kiv::Testing {
 namespace {
@@ -138,6 +140,69 @@ TEST_F(TextBoxTest, ShowsACaretOnlyWhileFocusedAndEditable) {
   EXPECT_FALSE(InkBounds(surface_->PaintAll(), kWhite).IsEmpty());
   text_box.SetFocus(false);
   EXPECT_TRUE(InkBounds(surface_->PaintAll(), kWhite).IsEmpty());
+}
+
+class CaretTest : public TextBoxTest {
+ protected:
+  // A focused, empty text box at (10, 10) on white.
+  RichEditHost& ShowFocused() {
+    Show(R"(<View size="200,100"><Texture color="FFFFFFFF"/>
+              <TextBox id="t" margin="10,10,0,0" size="150,40" textcolor="FF000000"/></View>)");
+    TextBox& text_box = Find<TextBox>("t");
+    text_box.SetFocus(true);
+    text_box.SetValue("");
+    return dynamic_cast<RichEditHost&>(*text_box.GetHost());
+  }
+
+  void Close() {
+    surface_.reset();
+    app_->DestroyRootView(root_);
+  }
+
+  // A white shape, which turns the white under it black.
+  static HBITMAP MakeShape(KivSize size) {
+    const std::vector<uint32_t> white(static_cast<size_t>(size.width) * size.height, 0xFFFFFFFF);
+    return CreateBitmap(size.width, size.height, 1, 32, white.data());
+  }
+};
+
+// Whoever makes a caret keeps its bitmap, as with the system's own carets, and may free it once the caret is made.
+TEST_F(CaretTest, KeepsTheShapeThatItWasGivenAfterItsMakerHasFreedIt) {
+  RichEditHost& host = ShowFocused();
+  const HBITMAP shape = MakeShape({3, 20});
+  host.TxCreateCaret(shape, 0, 0);
+  DeleteObject(shape);
+  host.TxSetCaretPos(20, 5);
+  host.TxShowCaret(TRUE);
+  EXPECT_EQ(InkBounds(surface_->PaintAll(), kWhite), (KivRect{30, 15, 33, 35}));
+}
+
+// Each caret's copy of its shape ends with it, or with the next caret, or with the text box.
+TEST_F(CaretTest, AThousandCaretsLeaveTheGdiObjectsAsTheyWere) {
+  // The first text box of the process makes what the system's text services keep for all.
+  ShowFocused();
+  Close();
+  const int64_t before_text_box = CountGdiObjects();
+  RichEditHost& host = ShowFocused();
+  TextBox& text_box = Find<TextBox>("t");
+  const HBITMAP shape = MakeShape({2, 16});
+  const int64_t before = CountGdiObjects();
+  for (int i = 0; i < 1000; ++i) {
+    host.TxCreateCaret(shape, 0, 0);
+    host.TxShowCaret(TRUE);
+    if (i % 2 == 0) host.TxCreateCaret(i % 4 == 0 ? shape : nullptr, 2, 16);
+    if (i % 3 == 0) {
+      text_box.SetFocus(false);
+      text_box.SetFocus(true);
+    }
+  }
+  text_box.SetFocus(false);
+  EXPECT_EQ(CountGdiObjects(), before);
+  text_box.SetFocus(true);
+  host.TxCreateCaret(shape, 0, 0);
+  Close();
+  DeleteObject(shape);
+  EXPECT_EQ(CountGdiObjects(), before_text_box);
 }
 
 // The text is drawn on an opaque copy of what lies under the box and is as transparent as that, so only its ink may
