@@ -70,6 +70,8 @@ void Edit::OnAttach(Application* application) {
     // Hiding it reaches scripts, which may have taken the view apart.
     if (GetView()) Listen<&Edit::OnBarEvent>(bar_view->custom_event);
   }
+  // The text box may hold more than it shows already, and tells only of what changes from here on.
+  if (GetView()) UpdateBar();
 }
 
 void Edit::OnTextChanged() { GetView()->FireCustomEvent(kOnTextChange); }

@@ -117,6 +117,25 @@ TEST_F(TextBoxTest, ShowsTheBarOnlyWhileTheTextDoesNotFit) {
   EXPECT_FALSE(bar.GetVisible());
 }
 
+// Lines of text, as a description writes them.
+std::string Lines(int count, const char* separator) {
+  std::string lines;
+  for (int line = 1; line <= count; ++line) lines += (line > 1 ? separator : "") + std::to_string(line);
+  return lines;
+}
+
+TEST_F(TextBoxTest, AnEditShowsItsBarForTheTextThatItsBoxStartsWith) {
+  Show(R"(<View size="200,100"><View id="field" size="200,60">
+            <TextBox id="Edit" size="180,60" value=")" +
+       Lines(15, "&#13;") + R"("/><View template="VBar" id="VertScrollBar"/><Controller type="Edit"/></View></View>)");
+  const ScrollModel& info = Find<TextBox>("Edit").GetScrollInfo();
+  ASSERT_LT(info.page + info.min, info.max);
+  EXPECT_TRUE(Find("VertScrollBar").GetVisible());
+  const ScrollBar& bar = ControllerOf<VScrollBar>("VertScrollBar");
+  EXPECT_EQ(bar.GetRange(), std::tuple(info.min, info.max));
+  EXPECT_EQ(bar.GetPageSize(), info.page);
+}
+
 // An empty text box shows nothing but its caret, and that only while it has the focus and may be edited.
 TEST_F(TextBoxTest, ShowsACaretOnlyWhileFocusedAndEditable) {
   Show(R"(<View size="200,100"><Texture color="FFFFFFFF"/>
