@@ -225,11 +225,18 @@ ScrollModel RichEditHost::GetScrollInfo() {
   return {.min = min, .max = max, .page = page, .position = position};
 }
 
+// A scroll message has only 16 bits for the thumb's place, and a long text has more pixels than that, so the thumb
+// goes there with the message that takes a whole point. The horizontal place stays.
 void RichEditHost::Scroll(ScrollAction action, int32_t position) {
-  static constexpr WORD kCodes[] = {SB_LINEUP,     SB_LINEDOWN,      SB_PAGEUP,   SB_PAGEDOWN,
-                                    SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL};
-  const WORD code = kCodes[static_cast<size_t>(action)];
-  Send(WM_VSCROLL, MAKEWPARAM(code, static_cast<WORD>(position)), 0);
+  if (action == ScrollAction::kThumbTrack || action == ScrollAction::kThumbPosition) {
+    POINT place{};
+    Send(EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&place));
+    place.y = position;
+    Send(EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&place));
+    return;
+  }
+  static constexpr WORD kCodes[] = {SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, 0, 0, SB_ENDSCROLL};
+  Send(WM_VSCROLL, MAKEWPARAM(kCodes[static_cast<size_t>(action)], 0), 0);
 }
 
 void RichEditHost::HandleMouse(MouseAction action, KivPoint point, uint32_t keys) {

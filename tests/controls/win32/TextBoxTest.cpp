@@ -136,6 +136,23 @@ TEST_F(TextBoxTest, AnEditShowsItsBarForTheTextThatItsBoxStartsWith) {
   EXPECT_EQ(bar.GetPageSize(), info.page);
 }
 
+// The thumb's place is a whole number, and the bar's messages have room for 16 bits of it.
+TEST_F(TextBoxTest, ItsBarScrollsATextOfMoreThan65535Pixels) {
+  View& form = ShowWindow("");
+  text_box_->SetValue(Lines(8000, "\r"));
+  const ScrollModel& info = text_box_->GetScrollInfo();
+  ASSERT_GT(info.max - info.page, 70000);
+  View& bar = *form.GetUIObject("VertScrollBar")->AsView();
+  for (const std::string_view event : {ScrollEvent::kThumbTrack, ScrollEvent::kThumbPosition}) {
+    for (const int32_t wanted : {info.max - info.page - 100, 66000, 100}) {
+      ObjectCast<VScrollBar>(bar.GetController())->SetPosition(wanted);
+      bar.FireCustomEvent(event);
+      // The text box may stop at the start of a line.
+      EXPECT_NEAR(text_box_->GetScrollInfo().position, wanted, 40) << event;
+    }
+  }
+}
+
 // An empty text box shows nothing but its caret, and that only while it has the focus and may be edited.
 TEST_F(TextBoxTest, ShowsACaretOnlyWhileFocusedAndEditable) {
   Show(R"(<View size="200,100"><Texture color="FFFFFFFF"/>
