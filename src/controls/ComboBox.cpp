@@ -23,7 +23,13 @@ void ComboBox::OnAttach(Application* application) {
     if (ListView* const list = GetList(drop_down.get())) Listen<&ComboBox::Choose>(list->reselected_event);
     drop_down->SetFloating(true);
   }
-  OnOpenChanged();
+  // A view that was left open is closed, so that the first press opens it. Unselecting it hides the list.
+  const RefPtr view = GetView();
+  if (view && view->GetSelected()) {
+    view->SetSelected(false);
+  } else if (view) {
+    OnOpenChanged();
+  }
 }
 
 void ComboBox::OnMouseDown(KivPoint, uint32_t button, uint32_t) {

@@ -8,7 +8,7 @@ namespace Kiv {
 
 /// A press opens and closes the floating child view "DropDownList", which has a ListView controller. Choosing an item
 /// there closes it and gives the item's value to the child "SelectItem". The box is open while its view is selected,
-/// and shows one of the view's kButtonTextures, looking pressed while it is open.
+/// and shows one of the view's kButtonTextures, looking pressed while it is open. It starts closed.
 class ComboBox final : public Controller {
  public:
   static constexpr const char* kTypeName = "ComboBox";

@@ -34,7 +34,7 @@ void ListView::DeleteItem(int32_t index) {
   const RefPtr item = items_.At(index);
   if (!item) return;
   items_.Remove(*item);
-  content_->DeleteChild(item.get());
+  if (content_) content_->DeleteChild(item.get());
 }
 
 void ListView::ClearItems() {
@@ -66,10 +66,10 @@ void ListView::OnAttach(Application* application) {
   StartScrolling();
 }
 
+// The items stay the list's until it ends, for whoever still holds it; the content is the view's.
 void ListView::OnDetach() {
   item_template_ = nullptr;
   content_ = nullptr;
-  items_.Clear();
 }
 
 void ListView::AddOwnContent(View& view) {

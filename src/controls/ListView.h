@@ -9,7 +9,8 @@
 namespace Kiv {
 
 /// A scrolling list of views made from the view's template "ListItem", without which it does nothing. They go into the
-/// child view "ListContent", or else into a vertical list that fills the view. A click selects one item alone.
+/// child view "ListContent", or else into a vertical list that fills the view. A click selects one item alone. A list
+/// that has left its view keeps its items, but makes none and takes none out of the view.
 class ListView final : public ScrollingController {
  public:
   static constexpr const char* kTypeName = "ListView";

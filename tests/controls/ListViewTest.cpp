@@ -1,5 +1,7 @@
 #include "controls/ListView.h"
 
+#include "controls/ComboBox.h"
+
 #include "controls/ControlTest.h"
 #include "controls/ScrollBar.h"
 #include "controls/Text.h"
@@ -115,6 +117,26 @@ TEST_F(ListViewTest, LetsGoOfItsItemsAndBarWhenItIsReplaced) {
   EXPECT_THAT(Take(), IsEmpty());
 }
 
+// The items are the list's until it ends, also once another controller has the view.
+TEST_F(ListViewTest, AReplacedListKeepsItsItemsForWhoeverHoldsIt) {
+  Add("abc");
+  const RefPtr old = &List();
+  const RefPtr content = old->GetItem(0)->GetParent();
+  Find("list").SetController(&*app_, nullptr);
+  ASSERT_EQ(old->GetItemCount(), 3);
+  EXPECT_EQ(old->GetItem(2)->GetParent(), content);
+  // Without its view it makes no items, and takes none out of a content that is no longer its own.
+  old->AddItem(Labelled("d"));
+  old->DeleteItem(0);
+  old->SetSelectItem(0);
+  EXPECT_EQ(old->GetItemCount(), 2);
+  EXPECT_EQ(old->GetSelectItem(), 0);
+  EXPECT_EQ(content->GetChildCount(), 3);
+  old->ClearItems();
+  EXPECT_EQ(old->GetItemCount(), 0);
+  EXPECT_EQ(content->GetChildCount(), 3);
+}
+
 TEST_F(ListViewTest, AClickSelectsOneItemAloneButTheProgramMaySelectMore) {
   Add("abc");
   LogCustomEvents("list");
@@ -180,6 +202,24 @@ TEST_F(ListViewTest, AComboBoxOpensAndChooses) {
     EXPECT_FALSE(is_open());
     EXPECT_EQ(Find("SelectItem").GetValue(), Labelled(label));
   }
+}
+
+// The box is closed whenever a controller attaches, also to a view that was left open.
+TEST_F(ListViewTest, AComboBoxStartsClosed) {
+  Show(Format(R"(<View size="100,100">
+                   <View id="combo" size="100,20">
+                     <View id="DropDownList" size="100,60" margin="0,20,0,0">%s</View>
+                     <Controller type="ComboBox"/>
+                   </View>
+                 </View>)",
+              kListParts));
+  surface_->Click({5, 5});
+  ASSERT_TRUE(Find("DropDownList").GetVisible());
+  Find("combo").SetController(&*app_, MakeRef<ComboBox>().get());
+  EXPECT_FALSE(Find("DropDownList").GetVisible());
+  EXPECT_FALSE(Find("combo").GetSelected());
+  surface_->Click({5, 5});
+  EXPECT_TRUE(Find("DropDownList").GetVisible());
 }
 
 }  // namespace
