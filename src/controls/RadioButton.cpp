@@ -10,7 +10,6 @@ void RadioButton::OnAttach(Application* application) {
   Listen<&RadioButton::UncheckSiblings>(GetView()->selected_changed_event);
   Listen<&RadioButton::UncheckSiblings>(GetView()->parent_changed_event);
   CheckableButton::OnAttach(application);
-  UncheckSiblings();
 }
 
 void RadioButton::OnClick(KivPoint, uint32_t button, uint32_t) {

@@ -5,7 +5,8 @@
 namespace Kiv {
 
 /// A left click checks it. The radio buttons among the children of one view are a group: one that is checked, or joins
-/// checked, unchecks the others before it reports its own change.
+/// checked, unchecks the others before it reports its own change. A controller that attaches to a checked view changes
+/// nothing, and the group is in order again at its next change.
 class RadioButton final : public CheckableButton {
  public:
   static constexpr const char* kTypeName = "RadioButton";

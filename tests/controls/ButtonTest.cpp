@@ -108,6 +108,20 @@ TEST_F(ButtonTest, RadioButtonsWithOneParentExcludeEachOther) {
   Find("group").AddChild(&Find("other"));
   EXPECT_THAT(Take(), ElementsAre("two OnCheckedChanged false"));
 
+  // A radio button that joins a group checked leaves the group alone until one of them changes.
+  Find("two").SetController(&*app_, nullptr);
+  Find("two").SetSelected(true);
+  Find("two").SetController(&*app_, MakeRef<RadioButton>().get());
+  EXPECT_TRUE(Find("other").GetSelected());
+  EXPECT_THAT(Take(), IsEmpty());
+  ControllerOf<RadioButton>("two").SetChecked(false);
+  ControllerOf<RadioButton>("two").SetChecked(true);
+  EXPECT_FALSE(Find("other").GetSelected());
+  EXPECT_THAT(Take(),
+              ElementsAre("two OnCheckedChanged false", "other OnCheckedChanged false", "two OnCheckedChanged true"));
+  ControllerOf<RadioButton>("other").SetChecked(true);
+  Take();
+
   // A listener that refuses the change leaves one button checked, not none.
   On(Find("other").custom_event, [&] { ControllerOf<RadioButton>("other").SetChecked(true); });
   surface_->Click(kInside);
