@@ -42,7 +42,8 @@ class TopLevelContainer : public Container {
   virtual void SetTopMost(bool top_most) = 0;
   virtual void SetForeground() = 0;
 
-  /// Lets the mouse, whose left button went down at `point`, move or resize the window. Returns once it is released.
+  /// Lets the mouse, whose left button went down at `point`, move or resize the window. Returns once it is released,
+  /// and the press has ended then: the tree hears the release, and no click.
   virtual void BeginDragOrResize(KivPoint point) = 0;
 };
 

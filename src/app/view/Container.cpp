@@ -94,6 +94,11 @@ bool Container::OnClick(KivPoint point, uint32_t button, uint32_t keys) {
   return Deliver([&](View& root) { return TakeCapture(root, point) && root.FireClick(point, button, keys); });
 }
 
+bool Container::OnPressEnded(KivPoint point, uint32_t button, uint32_t keys) {
+  captured_ = nullptr;
+  return OnMouseUp(point, button, keys);
+}
+
 bool Container::OnDblClick(KivPoint point, uint32_t button, uint32_t keys) {
   return Deliver([&](View& root) { return TakeCapture(root, point) && root.FireDblClick(point, button, keys); });
 }

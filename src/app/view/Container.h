@@ -49,6 +49,9 @@ class Container : public Object {
   bool OnMouseUp(KivPoint point, uint32_t button, uint32_t keys);
   /// Raised once for a press, and only on the view that was pressed.
   bool OnClick(KivPoint point, uint32_t button, uint32_t keys);
+  /// The press has ended without a release reaching the surface, as when a modal loop has taken it: the tree hears
+  /// the release, and no click follows.
+  bool OnPressEnded(KivPoint point, uint32_t button, uint32_t keys);
   bool OnDblClick(KivPoint point, uint32_t button, uint32_t keys);
   bool OnMouseMove(KivPoint point, uint32_t keys);
   /// Goes to the focus object when nothing under the mouse handles it.

@@ -102,6 +102,23 @@ HCURSOR CursorFor(ResizeZone zone) {
   return nullptr;
 }
 
+// The mouse buttons, and the keys whose state tells whether each is down.
+struct ButtonKey {
+  uint32_t button;
+  int key;
+};
+constexpr ButtonKey kButtonKeys[] = {
+    {MK_LBUTTON, VK_LBUTTON},   {MK_RBUTTON, VK_RBUTTON},   {MK_MBUTTON, VK_MBUTTON},
+    {MK_XBUTTON1, VK_XBUTTON1}, {MK_XBUTTON2, VK_XBUTTON2},
+};
+
+// As far as the thread has read the system's input: a button's message tells it, and a message that a program sent
+// does not.
+bool IsButtonDown(uint32_t button) {
+  const auto found = std::ranges::find(kButtonKeys, button, &ButtonKey::button);
+  return found != std::end(kButtonKeys) && GetKeyState(found->key) < 0;
+}
+
 bool HasNoBorder(const KivRect& border) {
   return border.left == 0 && border.top == 0 && border.right == 0 && border.bottom == 0;
 }
@@ -389,16 +406,44 @@ std::optional<LRESULT> WindowContainer::ProcessMessage(UINT message, WPARAM wpar
   }
 }
 
+// A listener of the press may start a modal loop, such as the system's move loop, a popup menu or a drag, which reads
+// the release itself. The press ends when the loop returns.
 void WindowContainer::ButtonDown(KivPoint point, uint32_t button, uint32_t keys) {
   if (GetCapture() != window_) SetCapture(window_);
+  if (IsButtonDown(button)) pressed_buttons_ |= button;
+  ++pressing_;
   OnMouseDown(point, button, keys);
+  --pressing_;
+  EndReleasedPresses();
 }
 
 // The mouse-up goes first, and the click only to the view that was pressed.
 void WindowContainer::ButtonUp(KivPoint point, uint32_t button, uint32_t keys) {
+  pressed_buttons_ &= ~button;
   if (GetCapture() == window_) ReleaseCapture();
   OnMouseUp(point, button, keys);
   OnClick(point, button, keys);
+}
+
+// The tree hears each release that went elsewhere, where the mouse is now and with the buttons that are still down,
+// and no click follows. A loop may also have ended the tracking of the mouse's leave, which the next move asks for.
+void WindowContainer::EndReleasedPresses() {
+  if (pressing_ > 0 || pressed_buttons_ == 0) return;
+  uint32_t released = 0;
+  for (const auto& [button, key] : kButtonKeys) {
+    if ((pressed_buttons_ & button) != 0 && GetKeyState(key) >= 0) released |= button;
+  }
+  if (released == 0) return;
+  pressed_buttons_ &= ~released;
+  tracking_leave_ = false;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  const KivPoint point = ScreenToClient({cursor.x, cursor.y});
+  uint32_t keys = (GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0) | (GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0);
+  for (const auto& [button, key] : kButtonKeys) keys |= GetKeyState(key) < 0 ? button : 0;
+  for (const auto& [button, key] : kButtonKeys) {
+    if ((released & button) != 0) OnPressEnded(point, button, keys);
+  }
 }
 
 // The canvas and the section are one pixel larger than the window, and only what is dirty is drawn and sent.
@@ -474,6 +519,8 @@ void WindowContainer::Resize() {
 }
 
 void WindowContainer::MouseMove(KivPoint point, WPARAM keys) {
+  EndReleasedPresses();
+  if (!HasWindow()) return;
   if (!tracking_leave_) {
     TRACKMOUSEEVENT track{.cbSize = sizeof(TRACKMOUSEEVENT), .dwFlags = TME_LEAVE, .hwndTrack = window_};
     tracking_leave_ = TrackMouseEvent(&track);

@@ -59,6 +59,7 @@ class WindowContainer final : public TopLevelContainer {
   void MouseMove(KivPoint point, WPARAM keys);
   void ButtonDown(KivPoint point, uint32_t button, uint32_t keys);
   void ButtonUp(KivPoint point, uint32_t button, uint32_t keys);
+  void EndReleasedPresses();
   void FireActivate(bool active);
   void ApplyLimits(MINMAXINFO& info) const;
   void FollowWorkArea();
@@ -79,6 +80,12 @@ class WindowContainer final : public TopLevelContainer {
   bool allow_close_ = true;
   bool mouse_inside_ = false;
   bool tracking_leave_ = false;
+
+  // The buttons whose press the tree has heard, and whose release it has yet to hear, while the thread's key state
+  // holds them down. A release that the key state shows and this window never had was taken by a modal loop.
+  uint32_t pressed_buttons_ = 0;
+  // How deep the handling of presses is nested.
+  int pressing_ = 0;
 };
 
 }  // namespace Kiv

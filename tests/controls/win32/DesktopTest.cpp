@@ -18,6 +18,7 @@ namespace {
 constexpr const char* kScript = R"(
 function clicked() note('clicked') end
 function pressed() end
+function entered() note('entered') end
 function custom(sender, name) if name == 'OnClose' then note('closing'); return true end end
 )";
 
@@ -78,7 +79,8 @@ TEST_F(DesktopTest, APersonClicksTypesScrollsSeesThroughAndCloses) {
   TestApp& app = app_;
   View& view = app.Describe(R"(<View size="300,200" margin="100,100,0,0"><Texture color="80FF0000"/>
       <View id="button" margin="10,10,0,0" size="40,30"><Texture color="FF00FF00"/>
-        <Event><OnClick value="clicked"/><OnMouseDown value="pressed"/></Event></View>
+        <Event><OnClick value="clicked"/><OnMouseDown value="pressed"/><OnMouseEnter value="entered"/></Event></View>
+      <View id="header" margin="60,0,0,0" size="240,8"/>
       <View margin="10,60,0,0" size="200,80"><Texture color="FFFFFFFF"/>
         <TextBox id="Edit" size="190,80" textcolor="FF000000"/><View template="VBar" id="VertScrollBar"/>
         <Controller type="Edit"/></View>
@@ -129,7 +131,7 @@ TEST_F(DesktopTest, APersonClicksTypesScrollsSeesThroughAndCloses) {
   })) << text_box->GetScrollInfo().position;
   RunFor(std::chrono::milliseconds(300));
 
-  // The background moves the window.
+  // The background moves the window, and so does a view that leaves the press to it.
   ASSERT_TRUE(RunOnDesktop("/usr/bin/xdotool mousemove " + at(250, 150) + " mousedown 1 sleep 0.3 mousemove " +
                                at(275, 160) + " sleep 0.1 mousemove " + at(300, 170) + " sleep 0.3 mouseup 1",
                            false));
@@ -138,6 +140,19 @@ TEST_F(DesktopTest, APersonClicksTypesScrollsSeesThroughAndCloses) {
   })) << view.GetPos().x
       << ',' << view.GetPos().y;
   GetWindowRect(window, &rect);
+  TakeNotes();
+  ASSERT_TRUE(RunOnDesktop("/usr/bin/xdotool mousemove " + at(150, 4) + " mousedown 1 sleep 0.3 mousemove " +
+                               at(160, 14) + " sleep 0.1 mousemove " + at(170, 24) + " sleep 0.3 mouseup 1",
+                           false));
+  EXPECT_TRUE(RunUntil([&] {
+    return view.GetPos() == KivPoint{rect.left + 20, rect.top + 20};
+  })) << view.GetPos().x
+      << ',' << view.GetPos().y;
+  GetWindowRect(window, &rect);
+  // The press has ended with the move, so the mouse reaches every view again.
+  RunFor(std::chrono::milliseconds(300));
+  ASSERT_TRUE(RunOnDesktop("/usr/bin/xdotool mousemove " + at(100, 100) + " sleep 0.1 mousemove " + at(25, 25)));
+  EXPECT_TRUE(RunUntil([] { return !TakeNotes().empty(); }));
 
   // With the focus elsewhere, the system's close key reaches the window.
   ASSERT_TRUE(RunOnDesktop("/usr/bin/xdotool mousemove " + at(25, 25) + " click 1"));

@@ -3,6 +3,7 @@
 #include <kiv/application.h>
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 #include "app/view/Scene.h"
@@ -282,6 +283,95 @@ TEST_F(WindowTest, MovesOrResizesFromItsBackgroundAndBordersButNotFromATextBox) 
   }
   EXPECT_TRUE(view_->GetUIObject("field")->IsFocused());
   SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_window_procedure));
+}
+
+// The thread's key state, which the system's input sets as the thread reads it, and which posted messages leave alone.
+void SetLeftButton(bool down) {
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_LBUTTON] = down ? 0x80 : 0;
+  SetKeyboardState(keys);
+}
+
+// What the system's move and size loops do with the mouse, whatever the window manager under Wine does instead: they
+// take it, and the release that ends them.
+LRESULT CALLBACK RunMoveLoop(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_SYSCOMMAND && ((wparam & 0xFFF0) == SC_MOVE || (wparam & 0xFFF0) == SC_SIZE)) {
+    SetCapture(window);
+    MSG taken;
+    while (GetMessageW(&taken, nullptr, 0, 0) && taken.message != WM_LBUTTONUP) DispatchMessageW(&taken);
+    SetLeftButton(false);
+    ReleaseCapture();
+    return 0;
+  }
+  return CallWindowProcW(g_window_procedure, window, message, wparam, lparam);
+}
+
+// A modal loop that a press starts takes the release that the window would have had. The press ends when the loop
+// returns, and the other views hear the mouse again.
+TEST_F(WindowTest, APressEndsWithTheModalLoopThatItStarted) {
+  ShowWindow("", R"(<View id="header" size="200,20"/><View id="grip" margin="0,20,0,0" size="200,20"/>
+                   <View id="target" margin="0,100,0,0" size="50,50"/>)");
+  Controller().ShowWindow();
+  const HWND window = Handle();
+  const HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, 1, L"item");
+  const auto post = [&](UINT message, WPARAM wparam, KivPoint point = {}) {
+    PostMessageW(window, message, wparam, MAKELPARAM(point.x, point.y));
+  };
+  std::function<void()> loop;
+  On(view_->GetUIObject("grip")->mouse_down_event, [&] { loop(); });
+  int entered = 0, released = 0, clicked = 0;
+  On(view_->GetUIObject("target")->mouse_enter_event, [&] { ++entered; });
+  for (const char* id : {"header", "grip"}) {
+    On(view_->GetUIObject(id)->mouse_up_event, [&] { ++released; });
+    On(view_->GetUIObject(id)->click_event, [&] { ++clicked; });
+  }
+
+  const struct {
+    const char* name;
+    KivPoint press;
+    std::function<void()> loop;
+  } cases[] = {
+      // The background of the window, which the Window controller moves in the system's loop.
+      {"move", {100, 10}, nullptr},
+      {"drag",
+       {100, 30},
+       [&] {
+         DragDetect(window, {100, 30});
+         SetLeftButton(false);
+       }},
+      {"popup menu",
+       {100, 30},
+       [&] {
+         post(WM_KEYDOWN, VK_ESCAPE);
+         TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, window, nullptr);
+         SetLeftButton(false);
+       }},
+  };
+  g_window_procedure =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RunMoveLoop)));
+  for (const auto& [name, press, case_loop] : cases) {
+    loop = case_loop;
+    // The loops ask whether the button is down, and read the release that is waiting.
+    post(WM_LBUTTONUP, 0, press);
+    SetLeftButton(true);
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+    SetLeftButton(false);
+    MSG message;
+    EXPECT_FALSE(PeekMessageW(&message, window, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE)) << name;
+    RunPending();
+    EXPECT_EQ(released, 1) << name;
+    // A release that comes after all is no click.
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(press.x, press.y));
+    EXPECT_EQ(clicked, 0) << name;
+    entered = released = 0;
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(25, 125));
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(100, 70));
+    EXPECT_EQ(entered, 1) << name;
+  }
+  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_window_procedure));
+  DestroyMenu(menu);
 }
 
 // The references to a text box's services besides the one that its host holds, which it gives back when it ends.
