@@ -57,8 +57,9 @@ typedef struct ContainerEntryPoints {
  * written, when either is NULL. */
 KIV_API KivContainer* kivCreateContainer(ContainerEntryPoints* entry_points, const ContainerHostCallbacks* host);
 
-/* Ends the host's hold on the container. One that is bound lives on, and goes on calling the host, until its root view
- * or the application is destroyed. */
+/* Ends the host's hold on the container, which calls the host no more from then on: the host may free what its
+ * callbacks use. One that is bound still shows its root view, silently, until the view or the application is destroyed;
+ * the handle may then still come in onDestroyView (kiv/application.h), but no entry point may be given it. */
 KIV_API void kivDestroyContainer(KivContainer* container);
 
 /* A transparent canvas for `paint`, to give back with kivCanvasDestroy. It has pixels of its own (see
