@@ -12,6 +12,7 @@
 #include "support/MessageLoop.h"
 #include "support/Package.h"
 #include "support/Test.h"
+#include "support/win32/GdiObjects.h"
 
 namespace Kiv::Testing {
 namespace {
@@ -386,11 +387,11 @@ int OtherServicesReferences(TextBox& text_box) {
 // Each window has a text box, whose services and surface end with it.
 TEST_F(WindowTest, StressManyWindowsLeaveNoWindowOrGdiObjectBehind) {
   const std::string kTextBox = R"(<TextBox id="text" size="100,20" value="text"/>)";
-  const auto gdi_objects = [] { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); };
+  const auto gdi_objects = [] { return CountGdiObjects(); };
   ShowWindow("", kTextBox);
   Controller().ShowWindow();
   app_->DestroyRootView(view_);
-  const DWORD before = gdi_objects();
+  const int64_t before = gdi_objects();
   int extra_references = 0;
   int kept_gdi_objects = 0;
   for (int i = 0; i < 1000; ++i) {
@@ -398,7 +399,7 @@ TEST_F(WindowTest, StressManyWindowsLeaveNoWindowOrGdiObjectBehind) {
     Controller().ShowWindow();
     TextBox& text_box = *ObjectCast<TextBox>(view_->GetUIObject("text"));
     extra_references += OtherServicesReferences(text_box);
-    // Where the objects cannot be counted, the host's own can at least be seen to end.
+    // The host's own objects are seen to end too, each of them.
     const HDC dc = dynamic_cast<RichEditHost*>(text_box.GetHost())->TxGetDC();
     const HGDIOBJ section = GetCurrentObject(dc, OBJ_BITMAP);
     if (i == 0) {
@@ -410,10 +411,7 @@ TEST_F(WindowTest, StressManyWindowsLeaveNoWindowOrGdiObjectBehind) {
   }
   EXPECT_EQ(extra_references, 0);
   EXPECT_EQ(kept_gdi_objects, 0);
-  // Wine counts no GDI objects, so there only the windows are counted.
-  if (before > 0) {
-    EXPECT_LE(gdi_objects(), before + 2);
-  }
+  EXPECT_LE(gdi_objects(), before + 2);
   EXPECT_EQ(FindWindowW(L"KivWin", nullptr), nullptr);
 }
 
