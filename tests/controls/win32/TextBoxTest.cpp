@@ -219,6 +219,7 @@ TEST_F(CaretTest, AThousandCaretsLeaveTheGdiObjectsAsTheyWere) {
   ShowFocused();
   Close();
   const int64_t before_text_box = CountGdiObjects();
+  ASSERT_GT(before_text_box, 0) << "no count of GDI objects";
   RichEditHost& host = ShowFocused();
   TextBox& text_box = Find<TextBox>("t");
   const HBITMAP shape = MakeShape({2, 16});

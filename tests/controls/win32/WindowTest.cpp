@@ -392,6 +392,7 @@ TEST_F(WindowTest, StressManyWindowsLeaveNoWindowOrGdiObjectBehind) {
   Controller().ShowWindow();
   app_->DestroyRootView(view_);
   const int64_t before = gdi_objects();
+  ASSERT_GT(before, 0) << "no count of GDI objects";
   int extra_references = 0;
   int kept_gdi_objects = 0;
   for (int i = 0; i < 1000; ++i) {
