@@ -124,6 +124,9 @@ class Stream {
   uint32_t ReadLater(uint64_t delay, char* buffer, size_t capacity, int32_t timeout, ReadDone done);
 
   bool IsOpen() const { return static_cast<bool>(tcp_); }
+  /// Whether the socket had something, bytes, an end or an error, while no read waited since the last one began. Once
+  /// an answer is read to its end, that is what no request asked for.
+  bool HeardUnasked() const { return unasked_; }
   UvHandle<uv_tcp_t> Release();
 
   /// The session that uses the stream, for the log.
@@ -150,6 +153,7 @@ class Stream {
   size_t capacity_ = 0;
   /// Whether libuv reads the socket, which it goes on doing between reads.
   bool reading_ = false;
+  bool unasked_ = false;
   /// Expires with the stream, for the report of a write that was sent at once.
   std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
@@ -412,6 +416,8 @@ struct Response {
   http_parser parser;
   bool parser_ready = false;
   bool paused = false;
+  /// Bytes came after the end of the answer in the read that ended it.
+  bool surplus = false;
   bool interim = false;
   int32_t parse_state = 0;
   int32_t header_state = 0;

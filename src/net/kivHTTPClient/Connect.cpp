@@ -313,6 +313,7 @@ uint32_t Stream::Read(char* buffer, size_t capacity, int32_t timeout, ReadDone d
   }
   buffer_ = buffer;
   capacity_ = capacity;
+  unasked_ = false;
   read_done_ = std::move(done);
   timer_.Start(static_cast<uint64_t>(timeout), [this] {
     if (handshake)
@@ -344,6 +345,7 @@ void Stream::OnRead(uv_stream_t* stream, ssize_t count, const uv_buf_t*) {
     // Nothing was taken from the socket: what is there, an end or an error included, waits for the next read.
     uv_read_stop(stream);
     self->reading_ = false;
+    self->unasked_ = true;
     return;
   }
   if (count == 0) {
@@ -721,8 +723,9 @@ ConnectionPool::Key ConnectionPool::MakeKey(bool tls, const std::string& host, u
 }
 
 bool ConnectionPool::Expired(const Entry& entry, uint64_t now) {
+  // A connection on which the server said something since its last answer, even only that it closes, carries nothing.
   return now > entry.added + static_cast<uint64_t>(entry.connection->idle_time) || !entry.connection->stream ||
-         !entry.connection->stream->IsOpen();
+         !entry.connection->stream->IsOpen() || entry.connection->stream->HeardUnasked();
 }
 
 void ConnectionPool::Add(std::unique_ptr<Connection> connection) {

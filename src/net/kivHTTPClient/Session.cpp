@@ -1224,9 +1224,10 @@ void KivHttpSession::ParseAndWrite(const char* data, size_t count, bool at_end) 
   if (count > 0 && !r.paused) {
     const size_t used = http_parser_execute(&r.parser, &Settings(), data, count);
     if (r.job_error) return;
-    if (HTTP_PARSER_ERRNO(&r.parser) == HPE_PAUSED)
+    if (HTTP_PARSER_ERRNO(&r.parser) == HPE_PAUSED) {
       r.paused = true;
-    else if (used != count)
+      r.surplus = r.parse_state == 3 && used != count;
+    } else if (used != count)
       r.parse_state = 4;
   }
   // The end of the stream ends a body that only the end of the stream delimits.
@@ -1737,10 +1738,10 @@ void KivHttpSession::Complete(uint32_t code) {
     if (r.keep_alive != 1)
       KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_notify_download_complete, connection is not keep-alive, sid=%d",
                    static_cast<int>(id));
-    // Only a connection whose answer was read to its end can carry another.
+    // Only a connection whose answer was read to its end, and nothing after it, can carry another.
     const bool whole = r.parse_state == 3 || (effective_method == KIV_HTTP_METHOD_HEAD && r.parse_state >= 2);
-    if ((request.keep_alive_force || r.keep_alive == 1) && whole && connection && connection->stream &&
-        connection->stream->IsOpen()) {
+    if ((request.keep_alive_force || r.keep_alive == 1) && whole && !r.surplus && connection && connection->stream &&
+        connection->stream->IsOpen() && !connection->stream->HeardUnasked()) {
       Connection& kept = *connection;
       kept.stream->AbandonRead();
       kept.max_reuse = request.keep_alive_max >= 1 ? request.keep_alive_max

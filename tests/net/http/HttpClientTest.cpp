@@ -719,6 +719,73 @@ TEST_F(HttpClientTest, HandsEveryAnswerReadToItsEndToThePool) {
   }
 }
 
+// Bytes that come after an answer, in its own packet or later while the connection waits in the pool, were asked by no
+// request: a connection that has them carries no other, since the next request would take them for its answer.
+TEST_F(HttpClientTest, PoolsNoConnectionThatSaysMoreThanItWasAsked) {
+  const std::string unasked =
+      "HTTP/1.1 408 Request Timeout\r\nConnection: keep-alive\r\nContent-Length: 5\r\n\r\nstale";
+  const std::string not_modified = "HTTP/1.1 304 Not Modified\r\nConnection: keep-alive\r\n\r\n";
+  const std::string ok = "HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nContent-Length: 2\r\n\r\nok";
+  const struct {
+    const char* name;
+    int32_t method;
+    std::string answer, after;
+    KivHttpResult result;
+  } cases[] = {
+      {"not modified, then an answer in the same packet", KIV_HTTP_METHOD_GET, not_modified + unasked, "",
+       KIV_HTTP_ERROR_CODE_NOT_MODIFIED},
+      {"not modified, then an answer while pooled", KIV_HTTP_METHOD_GET, not_modified, unasked,
+       KIV_HTTP_ERROR_CODE_NOT_MODIFIED},
+      {"success, then an answer while pooled", KIV_HTTP_METHOD_GET, ok, unasked, 0},
+      {"no content, then an answer while pooled", KIV_HTTP_METHOD_GET,
+       "HTTP/1.1 204 No Content\r\nConnection: keep-alive\r\n\r\n", unasked, KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR},
+      // A body that a server sends to a HEAD is no part of the next answer.
+      {"HEAD, then a body", KIV_HTTP_METHOD_HEAD,
+       "HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nContent-Length: 5\r\n\r\n", "body!", 0},
+  };
+  HttpServer other;
+  other.On("/r", Respond(200));
+  for (const auto& c : cases) {
+    struct Said {
+      std::mutex mutex;
+      std::condition_variable changed;
+      bool answered = false, done = false;
+      std::atomic<int> connections = 0;
+    };
+    const auto said = std::make_shared<Said>();
+    TcpServer server([&c, said](Peer& peer) {
+      for (bool first = ++said->connections == 1; !peer.ReadThrough("\r\n\r\n").empty(); first = false) {
+        if (!first) {
+          peer.Send("HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nContent-Length: 5\r\n\r\nfresh");
+          continue;
+        }
+        peer.Send(c.answer);
+        std::unique_lock lock(said->mutex);
+        // What comes after is sent once the client has the answer, so that it comes on its own.
+        said->changed.wait(lock, [&] { return said->answered; });
+        if (!c.after.empty()) peer.Send(c.after);
+        said->done = true;
+        said->changed.notify_all();
+      }
+    });
+    Session session(c.method, server.Url("/a"));
+    EXPECT_EQ(session.Run(), c.result) << c.name;
+    {
+      std::unique_lock lock(said->mutex);
+      said->answered = true;
+      said->changed.notify_all();
+      ASSERT_TRUE(said->changed.wait_for(lock, std::chrono::seconds(30), [&] { return said->done; })) << c.name;
+    }
+    // A request elsewhere takes the loop through polls enough to see what is waiting on the kept connection.
+    Session elsewhere(KIV_HTTP_METHOD_GET, other.Url("/r"));
+    ASSERT_EQ(elsewhere.Run(), 0u) << c.name;
+    Session next(KIV_HTTP_METHOD_GET, server.Url("/b"));
+    EXPECT_EQ(next.Run(), 0u) << c.name;
+    EXPECT_EQ(next.Body(), "fresh") << c.name;
+    EXPECT_EQ(server.ConnectionCount(), 2) << c.name;
+  }
+}
+
 TEST_F(HttpClientTest, SendsStoredCookies) {
   HttpServer server;
   server.On("/set", Respond(200, "", "Set-Cookie: sid=1; path=/\r\n"));
