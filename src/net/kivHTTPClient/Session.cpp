@@ -1275,8 +1275,10 @@ uint32_t KivHttpSession::WriteBody(bool flush) {
     if (!r.started_download && wanted) {
       r.started_download = true;
       // A part that starts elsewhere than asked, from byte 0 when no range was asked, would put its bytes in the
-      // wrong place.
-      if (r.status == 206 && asked_end >= -1 && r.range_start != static_cast<uint64_t>(asked_start))
+      // wrong place; and one that nobody asked for and that ends before the resource does is no whole body either.
+      const bool unasked = asked_start == 0 && asked_end == 0;
+      if (r.status == 206 && ((asked_end >= -1 && r.range_start != static_cast<uint64_t>(asked_start)) ||
+                              (unasked && r.range_total != 0 && r.range_end + 1 != r.range_total)))
         return KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR;
       KIV_HTTP_LOG(KIV_HTTP_LOG_INFO,
                    "_work_write_body, download_start_callback, id=%u, range-start=%s, range-end=%s, "

@@ -1074,6 +1074,8 @@ TEST_F(HttpClientTest, KeepsErrorPagesOutOfTargetFiles) {
        KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR, "no such file"},
       // A part that nobody asked for, from the middle of the resource, is no whole body either.
       {"part unasked", "/part", [](KivHttpSession*) {}, KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR, ""},
+      // Nor is the first part of it, which would replace the target with its beginning.
+      {"first part unasked", "/first", [](KivHttpSession*) {}, KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR, ""},
       // A whole answer to a resumed request that cannot empty the file first would leave old bytes after the new.
       {"resumed, emptying refused", "/whole",
        [](KivHttpSession* s) {
@@ -1087,6 +1089,7 @@ TEST_F(HttpClientTest, KeepsErrorPagesOutOfTargetFiles) {
   server.On("/failing", Respond(500, "oops"));
   server.On("/whole", Respond(200, "fresh"));
   server.On("/part", Respond(206, "efgh", "Content-Range: bytes 4-7/8\r\n"));
+  server.On("/first", Respond(206, "abcd", "Content-Range: bytes 0-3/8\r\n"));
   for (const auto& c : cases) {
     TempDir folder;
     const std::string target = folder.Write("part.bin", partial);
