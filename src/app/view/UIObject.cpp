@@ -212,7 +212,7 @@ bool UIObject::UnlockUpdate(bool flush) {
     if (!dirty.IsEmpty() && flush) {
       Invalidate(dirty);
     } else if (!dirty.IsEmpty()) {
-      HandleDroppedInvalidation(dirty);
+      DropInvalidation(dirty);
     }
   }
   return true;
@@ -234,6 +234,15 @@ void UIObject::InvalidateOutside(const KivRect& rect) {
     parent_->InvalidateOnRoot(rect + GetRootRect().Origin());
   } else {
     parent_->InvalidateContent(rect + position_);
+  }
+}
+
+// A floating view is drawn by the root above its ancestors' pictures, so the walk ends there.
+void UIObject::DropInvalidation(KivRect rect) {
+  for (UIObject* object = this; !rect.IsEmpty(); object = object->parent_) {
+    if (View* const view = object->AsView()) view->AddSurfaceDamage(rect);
+    if (!object->parent_ || View::FloatsAbove(*object)) return;
+    rect = KivRect::Intersect(rect + object->position_ - object->parent_->relative_pos_, object->parent_->GetBounds());
   }
 }
 

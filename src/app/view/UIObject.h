@@ -235,9 +235,6 @@ class UIObject : public Object {
   virtual void HandleInvalidate(const KivRect& rect);
   virtual void HandleMove(KivPoint old_position, KivPoint new_position);
   virtual void HandleResize(KivSize old_size, KivSize new_size);
-  /// Called with what the update lock collected and then dropped. Nobody is asked to repaint it, but whatever is kept
-  /// of the object's picture is out of date there all the same.
-  virtual void HandleDroppedInvalidation(const KivRect& /*rect*/) {}
 
  private:
   friend class View;
@@ -249,6 +246,9 @@ class UIObject : public Object {
   void CallParentLayout();
   // Has `rect`, in the object's own coordinates, repainted by whoever draws the object. No lock of its own holds it up.
   void InvalidateOutside(const KivRect& rect);
+  // Takes what the update lock collected and then dropped. Nobody is asked to repaint it, but every picture kept of the
+  // place, the object's own and those of the ancestors that draw it, is out of date there all the same.
+  void DropInvalidation(KivRect rect);
 
   KivData RaiseOnCopy(const ValueEvent& event, const KivData& value);
   template <auto Hook, class... Args>

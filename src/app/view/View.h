@@ -173,7 +173,8 @@ class View final : public UIObject {
   void HandleInvalidate(const KivRect& rect) override;
   void HandleMove(KivPoint old_position, KivPoint new_position) override;
   void HandleResize(KivSize old_size, KivSize new_size) override;
-  void HandleDroppedInvalidation(const KivRect& rect) override;
+  // Marks a place of the alpha surface out of date without asking for a repaint.
+  void AddSurfaceDamage(const KivRect& rect);
   // These take the coordinates of the children, of the view and of the root.
   void InvalidateContent(const KivRect& rect);
   void InvalidateClipped(const KivRect& rect);

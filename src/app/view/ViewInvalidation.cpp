@@ -46,7 +46,7 @@ void View::HandleInvalidate(const KivRect& rect) {
 }
 
 // The host repaints the place when something else asks for it, and the surface must then show what is there now.
-void View::HandleDroppedInvalidation(const KivRect& rect) {
+void View::AddSurfaceDamage(const KivRect& rect) {
   if (alpha_surface_.IsValid()) surface_damage_ = KivRect::Union(surface_damage_, rect);
 }
 

@@ -24,6 +24,9 @@ class RandomTree {
   int32_t Below(int32_t limit) { return static_cast<int32_t>(random_() % limit); }
   KivPoint AnyPoint() { return {Below(48) - 4, Below(48) - 4}; }
 
+  /// Whether a change has been made since the last call whose repaint was let go.
+  bool TakeDroppedRepaint() { return std::exchange(dropped_repaint_, false); }
+
   /// Nothing is held meanwhile that the tree does not hold, so each operation has to look after itself.
   void Change() {
     if (View& hidden = Below(2) ? *root_ : AnyView(); !hidden.GetVisible() || hidden.GetAlpha() == 0) {
@@ -70,7 +73,10 @@ class RandomTree {
       case 16:
         return view.SetLayered(Below(2));
       case 17: {
-        const UpdateLockHolder lock(view);
+        // Now and then the repaint is let go, as a script may.
+        const bool discard = Below(4) == 0;
+        dropped_repaint_ |= discard;
+        const UpdateLockHolder lock(view, discard ? UpdateLockHolder::kDiscard : UpdateLockHolder::kFlush);
         Change();
         return Change();
       }
@@ -120,6 +126,7 @@ class RandomTree {
   const RefPtr<View> root_;
   FakeSurface surface_;
   std::mt19937 random_;
+  bool dropped_repaint_ = false;
 };
 
 }  // namespace Kiv::Testing
