@@ -182,7 +182,7 @@ class View final : public UIObject {
 
   // ViewDrawing.cpp. The view's top-left corner lies at `origin` of the canvas; `clip` is in the view's coordinates.
   bool NeedsAlphaSurface() const { return GetAlpha() < 255 || layered_; }
-  bool NeedsTextureSurface() const;
+  bool NeedsTextureSurface(const KivRect& clip) const;
   bool DrawAt(Graphic::Canvas& canvas, KivPoint origin, const KivRect& clip, uint8_t parent_alpha);
   static void DrawChild(Graphic::Canvas& canvas, UIObject& child, KivPoint origin, const KivRect& clip, uint8_t alpha);
   bool DrawThroughSurface(Graphic::Canvas& canvas, KivPoint origin, const KivRect& clip, uint8_t alpha);

@@ -26,6 +26,7 @@ void View::SetVisible(bool visible) {
 void View::SetLayered(bool layered) {
   if (std::exchange(layered_, layered) == layered) return;
   if (!NeedsAlphaSurface()) alpha_surface_.Release();
+  if (layered) texture_surface_.Release();
   Update();
 }
 

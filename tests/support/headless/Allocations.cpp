@@ -17,4 +17,6 @@ size_t CountAllocations(const std::function<void()>& action) {
   return allocation_count - before;
 }
 
+size_t AllocatedBytes() { return __sanitizer_get_current_allocated_bytes(); }
+
 }  // namespace Kiv::Testing

@@ -8,4 +8,7 @@ namespace Kiv::Testing {
 /// How often this thread allocates while `action` runs, as the sanitizer's allocator sees it.
 size_t CountAllocations(const std::function<void()>& action);
 
+/// How many bytes the process holds, as the sanitizer's allocator sees it.
+size_t AllocatedBytes();
+
 }  // namespace Kiv::Testing
