@@ -1,5 +1,6 @@
 #include "app/description/Attributes.h"
 #include "app/description/ElementRegistry.h"
+#include "app/description/PartSerializers.h"
 #include "app/description/TypeRegistry.h"
 #include "app/description/ViewSerializer.h"
 #include "foundation/Strings.h"
@@ -197,6 +198,17 @@ TEST_F(DescriptionTest, ARootViewComesFromATemplateBeforeAFile) {
   EXPECT_EQ(Outline(*app.CreateRootView("late")), "first");
   app.Dir().Write("storage/late.xml", R"(<View id="second"/>)");
   EXPECT_EQ(Outline(*app.CreateRootView("late")), "first");
+}
+
+// A parsed description keeps no empty attribute, but a reader is not to rely on that: an empty value names no file.
+TEST_F(DescriptionTest, ATemplateWithAnEmptyValueIsItsOwnDescription) {
+  TestApp app;
+  const auto element = std::make_shared<XmlNode>(XmlNode{.name = "Template", .attributes = {{"value", ""}}});
+  element->children.push_back({.name = "Leaf"});
+  const RefPtr<Template> inline_template = TemplateSerializer::Create(element);
+  const RefPtr<View> view = inline_template->CreateView(*app, "made");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(Outline(*view), "made(Leaf)");
 }
 
 TEST_F(DescriptionTest, AChainOfTemplatesEndsAfterSixtyFour) {

@@ -42,8 +42,8 @@ RefPtr<Font> FontSerializer::Create(const XmlNode& element) {
 }
 
 RefPtr<Template> TemplateSerializer::Create(const SharedXmlNode& element) {
-  const std::string* const path = element->GetAttribute("value");
-  return path ? MakeNamed<Template>(*element, *path) : MakeNamed<Template>(*element, element);
+  const std::string& path = GetAttrText(*element, "value");
+  return path.empty() ? MakeNamed<Template>(*element, element) : MakeNamed<Template>(*element, path);
 }
 
 RefPtr<Texture> TextureSerializer::Create(const XmlNode& element) {
