@@ -37,7 +37,9 @@ void RegisterControls() {
   LayoutRegistry& layouts = LayoutRegistry::GetInstance();
   layouts.Register<ListLayout>();
   layouts.Register<DockLayout>();
+}
 
+void RegisterElements() {
   ElementRegistry& elements = ElementRegistry::GetInstance();
   elements.Register<Text, &TextSerializer::Read>();
   elements.Register<Image, &ImageSerializer::Read>();

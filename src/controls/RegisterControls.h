@@ -2,7 +2,9 @@
 
 namespace Kiv {
 
-/// Makes the controllers, layouts and elements of this layer known to the description readers.
+/// Makes the controllers and layouts of this layer known to the description readers.
 void RegisterControls();
+/// Makes the elements of this layer known to the description readers: Text, Image, Canvas and TextBox.
+void RegisterElements();
 
 }  // namespace Kiv

@@ -51,7 +51,10 @@ using Kiv::View;
 using Kiv::WithApplication;
 
 KivApplication* kivCreateApplication(KivFileSystem* file_system) {
-  return Guarded([&] { return ToHandle(Kiv::MakeRef<Application>(FromHandle(file_system)).Leak()); });
+  return Guarded([&] {
+    Kiv::RegisterElementTypes();
+    return ToHandle(Kiv::MakeRef<Application>(FromHandle(file_system)).Leak());
+  });
 }
 
 int kivRunApplication(KivApplication* app, const char* path) {

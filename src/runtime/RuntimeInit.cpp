@@ -19,8 +19,14 @@ void RegisterTypes() {
 
 }  // namespace
 
+void RegisterElementTypes() {
+  static bool elements_registered = false;
+  if (!std::exchange(elements_registered, true)) RegisterElements();
+}
+
 void RuntimeInit(Application& application) {
   static bool types_registered = false;
+  RegisterElementTypes();
   if (!std::exchange(types_registered, true)) RegisterTypes();
   InstallScriptInterface(application);
 }
