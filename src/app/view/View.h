@@ -124,6 +124,8 @@ class View final : public UIObject {
   /// The deepest view there, which may be this one.
   View* HitTestView(KivPoint point);
   KivPoint ToChildPoint(KivPoint point, const UIObject& child) const;
+  /// Whether the point falls on that child or descendant where it is drawn.
+  bool IsUnder(const UIObject& child, KivPoint point) const;
 
   /// The focus of the tree that this view is in.
   UIObject* GetFocusedObject() const;

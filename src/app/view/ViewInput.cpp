@@ -29,6 +29,12 @@ View* View::HitTestView(KivPoint point) {
   return child && child->is_view_ ? child->AsView()->HitTestView(ToChildPoint(point, *child)) : this;
 }
 
+// A floating view is hit where the root draws it, which its own HitTest does not know, and as the root hits it.
+bool View::IsUnder(const UIObject& child, KivPoint point) const {
+  if (!FloatsAbove(child)) return child.HitTest(point + relative_pos_);
+  return KivRect::At({}, child.GetSize()).Contains(ToChildPoint(point, child)) && child.IsVisible();
+}
+
 KivPoint View::ToChildPoint(KivPoint point, const UIObject& child) const {
   if (child.parent_ == this) return point + relative_pos_ - child.GetPos();
   return point + GetRootRect().Origin() - child.GetRootRect().Origin();
@@ -62,7 +68,7 @@ bool View::HandleMouseDown(KivPoint point, uint32_t button, uint32_t keys) {
 
 bool View::HandleMouseUp(KivPoint point, uint32_t button, uint32_t keys) {
   const bool press_goes_on = PressGoesOn(keys);
-  if (hovered_ && !press_goes_on && !hovered_->HitTest(point + relative_pos_)) SetHovered(nullptr);
+  if (hovered_ && !press_goes_on && !IsUnder(*hovered_, point)) SetHovered(nullptr);
   UIObject* const pressed = IfDescendant(pressed_.get());
   if (!press_goes_on) pressed_ = nullptr;
   return RouteTo<&UIObject::FireMouseUp>(pressed, point, button, keys);

@@ -1,5 +1,6 @@
 #include "app/view/Scene.h"
 #include "foundation/Strings.h"
+#include "support/Package.h"
 
 namespace Kiv::Testing {
 namespace {
@@ -130,6 +131,28 @@ TEST_F(InputTest, FloatingViewsAreHitFirstWhereTheyAreDrawn) {
   // Only a view inside a tree floats above it.
   root_->SetFloating(true);
   EXPECT_THAT(wheel({81, 12}), ElementsAre("right wheel 31,2"));
+}
+
+// A button in a panel keeps its hover look through a click, wherever the panel is drawn.
+TEST(PanelInputTest, AClickLeavesThePointerInTheViewsUnderIt) {
+  for (const char* floating : {"false", "true"}) {
+    SCOPED_TRACE(floating);
+    TestApp app({{"main.lua", R"(function entered(sender) note(sender:GetID(), 'enter') end
+                                 function left(sender) note(sender:GetID(), 'leave') end)"}});
+    const std::string events = R"(<Event><OnMouseEnter value="entered"/><OnMouseLeave value="left"/></Event>)";
+    View& root = app.Describe(Format(R"(<View size="100,100"><View size="80,80" margin="20,20,0,0">
+                                          <View id="panel" size="40,40" margin="30,30,0,0" floating="%s">%s
+                                            <View id="button" size="20,20" margin="10,10,0,0">%s</View>
+                                          </View>
+                                        </View></View>)",
+                                     floating, events.c_str(), events.c_str()));
+    FakeSurface surface(root);
+    surface.Click({65, 65});
+    surface.Move({66, 66});
+    EXPECT_THAT(TakeNotes(), ElementsAre("panel enter", "button enter"));
+    surface.Move({5, 5});
+    EXPECT_THAT(TakeNotes(), ElementsAre("button leave", "panel leave"));
+  }
 }
 
 TEST_F(InputTest, ARemovedViewHearsNoMoreOfItsPress) {
