@@ -56,25 +56,27 @@ Application* Application::From(lua_State* state) {
 }
 
 bool Application::Run(std::string_view path) {
+  if (ended_) return false;
   const RefPtr self(this);
   const SharedXmlNode document = LoadDocument(path);
   if (!document) return false;
   ApplicationSerializer::Read(document, *this);
-  Raise(kOnStartup);
+  if (!ended_) Raise(kOnStartup);
   return true;
 }
 
 void Application::Exit() {
-  if (std::exchange(exiting_, true)) return;
+  if (std::exchange(ended_, true)) return;
   const RefPtr self(this);
   root_views_.Clear();
   Raise(kOnExit);
+  // Only the script that called Exit, if one did, goes on, to its end.
+  script_state_->RefuseCalls();
   CallHost(callbacks_.onExit);
-  exiting_ = false;
 }
 
 bool Application::End() {
-  if (std::exchange(ended_, true)) return false;
+  if (std::exchange(given_back_, true)) return false;
   const RefPtr self(this);
   Exit();
   callbacks_ = {};
@@ -101,6 +103,7 @@ void Application::AddEventBinding(std::string_view event_name, const LuaRef& fun
 }
 
 RefPtr<View> Application::CreateRootView(std::string_view name, bool as_root) {
+  if (ended_) return nullptr;
   const RefPtr self(this);
   const RefPtr<View> view = ViewSerializer::CreateNamed(*this, name);
   if (view && as_root) {

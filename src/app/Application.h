@@ -49,15 +49,18 @@ class Application final : public Object, public IUpdateBatch, public IHttpListen
   ScriptState* GetScriptEngine() const { return script_state_.get(); }
   void SetCallbacks(const ApplicationCallbacks& callbacks) { callbacks_ = callbacks; }
 
-  /// Reads the entry description and raises "OnStartup". False only when the file cannot be read or parsed.
+  /// Reads the entry description and raises "OnStartup". False when the file cannot be read or parsed, and when the
+  /// application has ended. Where it ends meanwhile, the reading stops.
   bool Run(std::string_view path);
-  /// Lets go of all root views without announcing them, raises "OnExit" and tells the host. The application lives on.
-  /// A call from inside those is ignored.
+  /// Lets go of all root views without announcing them, raises "OnExit" and tells the host. The application lives on,
+  /// but has ended: it reads no more of its descriptions, and no event reaches its scripts. Only the first call counts.
   void Exit();
-  /// Exit, after which the host is never called again, though a script that is running may go on. False when
-  /// that has begun already.
+  /// Exit, after which the host is never called again, though a script that is running may go on. False when the host
+  /// has ended it already.
   bool End();
   bool HasEnded() const override { return ended_; }
+  /// Whether the host has given the application back with End.
+  bool IsGivenBack() const { return given_back_; }
 
   /// A description from the application's files; null when it cannot be read or parsed.
   SharedXmlNode LoadDocument(std::string_view path) const;
@@ -129,8 +132,8 @@ class Application final : public Object, public IUpdateBatch, public IHttpListen
   ApplicationCallbacks callbacks_{};
   uint8_t update_locks_ = 0;
   bool shown_ = true;
-  bool exiting_ = false;
   bool ended_ = false;
+  bool given_back_ = false;
 };
 
 // A handle of the C interface is the object's address, and null stays null.

@@ -45,9 +45,9 @@ KivApplication* Start(std::string_view command_line, void (*created)(KivApplicat
   // The host may end the application from its callback, or from one that a script of the package causes.
   const RefPtr held(FromHandle(app));
   if (created) created(app);
-  if (held->HasEnded()) return nullptr;
+  if (held->IsGivenBack()) return nullptr;
   const bool ran = kivRunApplication(app, "app.xml");
-  if (held->HasEnded()) return nullptr;
+  if (held->IsGivenBack()) return nullptr;
   if (ran) return app;
   // What the host has not seen is not left to it.
   if (!created) kivEndApp(app);

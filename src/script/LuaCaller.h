@@ -13,7 +13,8 @@ namespace Kiv {
 ///     LuaCaller(listener).Call(sender, point, button);
 ///
 /// Pushing, calling and converting are one protected call. An error goes to the host log, and the stack is left as it
-/// was. An empty reference calls nothing. The script may drop or replace the reference meanwhile.
+/// was. An empty reference calls nothing, nor does a function of a state that refuses calls. The script may drop or
+/// replace the reference meanwhile.
 class LuaCaller {
  public:
   explicit LuaCaller(LuaRef function) : function_(std::move(function)) {}

@@ -50,6 +50,11 @@ class ScriptState final : public RefCounted, private KivScriptEngine {
   /// running this waits until the outermost Run returns.
   void Close();
 
+  /// From now on native code calls none of the state's functions: no event reaches its scripts. What runs now runs to
+  /// its end, and the state stays open.
+  void RefuseCalls() { refuses_calls_ = true; }
+  bool RefusesCalls() const { return refuses_calls_; }
+
   /// Calls `action` when the state closes, while it can still be used. Actions run in the order they were given.
   void AtClose(std::function<void()> action) { close_actions_.push_back(std::move(action)); }
 
@@ -72,6 +77,7 @@ class ScriptState final : public RefCounted, private KivScriptEngine {
   std::vector<std::function<void()>> close_actions_;
   int run_depth_ = 0;
   bool close_requested_ = false;
+  bool refuses_calls_ = false;
   const bool borrowed_ = false;
 };
 

@@ -2,7 +2,9 @@
 
 #include "app/view/CustomContainer.h"
 #include "script/ScriptState.h"
+#include "support/FakeSurface.h"
 #include "support/HostLog.h"
+#include "support/MessageLoop.h"
 #include "support/Package.h"
 #include "support/Test.h"
 
@@ -119,6 +121,93 @@ TEST(ApplicationTest, ReadsItsDescriptionInOrderAndThenStarts) {
   EXPECT_THAT(TakeNotes(), ElementsAre("table nil"));
 }
 
+// However the application ends while its entry description is read, nothing more of that is read, and no event of the
+// application fires again.
+TEST(ApplicationTest, EndsWhereItIsEndedWhileItStarts) {
+  struct Case {
+    const char* name;
+    const char* ending;  // The script between the two halves of the description.
+    bool host_destroys;  // From its exit callback.
+    std::vector<std::string> notes;
+  };
+  const Case kCases[] = {
+      {"script", "note('ending') Exit() note('ended')", false, {"ending", "exit", "host exit", "ended"}},
+      {"script twice", "Exit() Exit()", false, {"exit", "host exit"}},
+      {"host", "Exit() note('after')", true, {"exit", "host exit", "after"}},
+  };
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(test.name);
+    const Testing::Package package({
+        {"app.xml", R"(<Application id="ending">
+                         <Script value="handlers.lua"/>
+                         <Event><OnStartup value="started"/><OnExit value="exited"/></Event>
+                         <Script value="end.lua"/>
+                         <Script value="later.lua"/>
+                         <Event><OnExit value="late"/></Event>
+                       </Application>)"},
+        {"handlers.lua",
+         "function started() note('startup') end function exited() note('exit') Exit() end "
+         "function late() note('late exit') end"},
+        {"end.lua", test.ending},
+        {"later.lua", "note('later script')"},
+        {"a.xml", "<View/>"},
+    });
+    const auto file_system = MakeRef<FileSystemManager>();
+    file_system->Mount("app:", package.Path());
+    KivApplication* const app = kivCreateApplication(ToHandle(file_system.get()));
+    const WeakPtr<Application> application = FromHandle(app);
+    Testing::InstallNote(kivGetScriptEngine(app));
+    struct Host {
+      KivApplication* app;
+      bool destroys;
+    } host{app, test.host_destroys};
+    const ApplicationCallbacks callbacks = {
+        .user = &host,
+        .onExit =
+            [](void* user) {
+              Note("host exit");
+              if (const auto* host = static_cast<Host*>(user); host->destroys) kivDestroyApplication(host->app);
+            },
+    };
+    kivSetApplicationCallback(app, &callbacks);
+
+    EXPECT_EQ(kivRunApplication(app, "app.xml"), 1);
+    EXPECT_EQ(TakeNotes(), test.notes);
+    if (test.host_destroys) {
+      EXPECT_FALSE(application);
+      continue;
+    }
+    // What the description did not read stays unread.
+    EXPECT_EQ(kivCreateRootView(app, "a.xml"), nullptr);
+    EXPECT_EQ(kivRunApplication(app, "app.xml"), 0);
+    Testing::Eval(kivGetScriptEngine(app), "Exit()");
+    EXPECT_TRUE(kivDestroyApplication(app));
+    EXPECT_THAT(TakeNotes(), IsEmpty());
+    EXPECT_FALSE(application);
+  }
+}
+
+// What its scripts and its host hold lives on, but nothing of it reaches a script any more.
+TEST(ApplicationTest, AnEndedApplicationHearsNoMoreOfItsObjects) {
+  TestApp app({{"main.lua", R"(function clicked() note('click') end
+                               ticker = Timer()
+                               ticker:SetInterval(10)
+                               ticker:AttachEvent('OnTimer', function(timer) timer:Stop() note('tick') end)
+                               Notification.Listen('E', function() note('notified') end))"}});
+  View& view = app.Describe(R"(<View size="9,9"><Event><OnClick value="clicked"/></Event></View>)");
+  Testing::FakeSurface surface(view);
+  const auto use = [&] {
+    surface.Click({1, 1});
+    app.Eval("Notification.Notify('test', 'E', 1) ticker:Start()");
+    Testing::RunFor(std::chrono::milliseconds(100));
+    return TakeNotes();
+  };
+  EXPECT_THAT(use(), ElementsAre("click", "notified", "tick"));
+  app.Eval("Exit()");
+  EXPECT_THAT(TakeNotes(), IsEmpty());
+  EXPECT_THAT(use(), IsEmpty());
+}
+
 TEST(ApplicationTest, RunsAgainAndStaysUsableAfterAFailedRun) {
   TestApp app({{"broken.xml", "<Application"},
                {"other.xml", R"(<Other id="other"><Script value="more.lua"/></Other>)"},
@@ -184,7 +273,7 @@ TEST(ApplicationTest, DestroyingAViewLeavesTheOneThatReplacedItInItsContainer) {
   EXPECT_EQ(app->GetRootView("a"), second);
 }
 
-TEST(ApplicationTest, ExitClosesWindowsWithoutAnnouncingViewsAndIgnoresANestedExit) {
+TEST(ApplicationTest, ExitClosesWindowsWithoutAnnouncingViewsAndHappensOnce) {
   TestApp app(kNotingPackage);
   AddWindow(app, "one");
   AddWindow(app, "two");
@@ -195,9 +284,10 @@ TEST(ApplicationTest, ExitClosesWindowsWithoutAnnouncingViewsAndIgnoresANestedEx
   EXPECT_THAT(TakeNotes(), ElementsAre("destroy one", "destroy two", "exit", "host exit"));
   EXPECT_EQ(app->GetRootViewCount(), 0u);
 
+  // Destroying it exits no more.
   host.on_exit = [handle = app.Handle()] { kivDestroyApplication(handle); };
   app.End();
-  EXPECT_THAT(TakeNotes(), ElementsAre("exit", "host exit"));
+  EXPECT_THAT(TakeNotes(), IsEmpty());
 }
 
 TEST(ApplicationTest, OutlivesTheScriptUnderWhichTheHostEndsIt) {
@@ -208,11 +298,11 @@ TEST(ApplicationTest, OutlivesTheScriptUnderWhichTheHostEndsIt) {
   const WeakPtr<ScriptState> state = app->GetScriptEngine();
   const WeakPtr<FileSystemManager> file_system = app->GetFileSystem();
   app.Define("quit", [&] { application->Exit(); });
-  app.Define("create", [&] { EXPECT_TRUE(Application::From(state->GetLuaState())->CreateRootView("a.xml", true)); });
+  app.Define("create", [&] { EXPECT_FALSE(Application::From(state->GetLuaState())->CreateRootView("a.xml", true)); });
 
   EXPECT_EQ(app.Eval("quit() create() quit() return 'finished'"), "finished");
-  // The host has given the application back, so it hears no more of it.
-  EXPECT_THAT(TakeNotes(), ElementsAre("exit", "host exit", "create a.xml", "exit"));
+  // The application has ended, and builds and announces nothing more.
+  EXPECT_THAT(TakeNotes(), ElementsAre("exit", "host exit"));
   EXPECT_FALSE(application || state || file_system);
 }
 

@@ -38,8 +38,9 @@ void Timer::Stop() {
 
 // The timer service holds the update batch.
 void Timer::OnTimer() {
+  // The timer of an application that has gone or ended ticks no more.
   const RefPtr application = application_.Lock();
-  if (has_application_ && !application) return Stop();
+  if (has_application_ && (!application || application->HasEnded())) return Stop();
   if (in_tick_) return;
   const RefPtr self(this);
   const ScopedFlag in_tick(in_tick_);

@@ -31,6 +31,8 @@ void ApplicationSerializer::Read(const SharedXmlNode& document, Application& app
   if (document->name != Application::kTypeName) return;
   ObjectSerializer::Read(*document, application);
   for (const XmlNode& element : document->children) {
+    // A script may have ended the application, and its host may have destroyed all but what this holds.
+    if (application.HasEnded()) return;
     if (element.name == "Script") {
       application.RunScriptFile(GetAttrText(element, "id"), GetAttrText(element, "value"));
     } else if (element.name == "Resource") {

@@ -230,11 +230,14 @@ TEST_F(GalleryRunTest, EveryControlAnswersAndThePressesOutliveARestart) {
   Start(presses_ + 3);
   Click("press");
   Expect("pressed " + Presses(1));
-  // The gallery's own button ends it.
+  // The gallery's own button ends it, and its window, and the host then only gives it back: it ends once.
   Click("close");
   Expect("closed");
   Expect("ended " + Presses(1));
-  End(1);
+  EXPECT_FALSE(IsWindow(window_));
+  EXPECT_EQ(kivEndApp(std::exchange(app_, nullptr)), 1);
+  RunPending();
+  EXPECT_THAT(TakeLog(), IsEmpty());
 }
 
 }  // namespace
