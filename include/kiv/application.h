@@ -31,8 +31,8 @@ typedef struct ApplicationCallbacks {
   void (*onCreateView)(void* user, KivView* view);
   /* A root view was destroyed. `container` showed it, or is NULL; both are valid during the call. */
   void (*onDestroyView)(void* user, KivView* view, KivContainer* container);
-  /* A script called Exit, or the host is destroying the application. The host may destroy it from inside this call
-   * in both cases. */
+  /* A script called Exit, or the host is destroying the application, whichever came first: once for each application.
+   * The host may destroy it from inside this call in both cases. */
   void (*onExit)(void* user);
 } ApplicationCallbacks;
 
@@ -41,12 +41,14 @@ typedef struct ApplicationCallbacks {
 KIV_API KivApplication* kivCreateApplication(KivFileSystem* file_system);
 
 /* Installs the script interface, reads the entry description at `path` ("app.xml" by convention), which runs its
- * scripts, and raises "OnStartup". Fails only when the description cannot be read; errors in scripts go to the log.
- * Running again adds what the new description defines. */
+ * scripts, and raises "OnStartup". Fails when the description cannot be read; errors in scripts go to the log. Running
+ * again adds what the new description defines. Once the application has ended, by a script's Exit or by
+ * kivDestroyApplication, nothing more of the description is read and the run fails. */
 KIV_API int kivRunApplication(KivApplication* app, const char* path);
 
-/* Closes the application's windows, raises "OnExit", calls onExit and gives the application back. Root views that are
- * left are not announced. One that the host still owns, or that a container still shows, no longer reaches a script. */
+/* Closes the application's windows, raises "OnExit", calls onExit and gives the application back; when a script has
+ * ended it with Exit already, only gives it back. Root views that are left are not announced. One that the host still
+ * owns, or that a container still shows, no longer reaches a script. */
 KIV_API int kivDestroyApplication(KivApplication* app);
 
 /* Copies the record. */
@@ -70,8 +72,8 @@ KIV_API int kivGetRect(KivApplication* app, KivRect* rect);
 KIV_API int kivSetRect(KivApplication* app, const KivRect* bounds);
 
 /* Builds a root view from the template called `name`, or else from the description at that path, raises "OnCreateView"
- * and calls onCreateView. NULL when there is no such description or its root element is not "View". The host gives the
- * view back with kivDestroyRootView, also when a script has destroyed it first. */
+ * and calls onCreateView. NULL when there is no such description, its root element is not "View", or the application
+ * has ended. The host gives the view back with kivDestroyRootView, also when a script has destroyed it first. */
 KIV_API KivView* kivCreateRootView(KivApplication* app, const char* name);
 
 /* Takes the view out of its container, empties it, raises "OnDestroyView" and calls onDestroyView, provided that it is
