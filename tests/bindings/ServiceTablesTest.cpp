@@ -32,7 +32,6 @@ TEST(NetTableTest, UrlsAreEncodedAndDecoded) {
 TEST(StorageTableTest, EachApplicationKeepsItsOwnValues) {
   TestApp first({{"app.xml", R"(<Application id="first"/>)"}});
   TestApp second({{"app.xml", R"(<Application id="second"/>)"}});
-  SetStoragePath(first.Dir().Path().c_str(), nullptr);
 
   EXPECT_EQ(first.Eval("return Storage.Save('k', {n = 1, x = 'y'}), Storage.Save('', 1)"), "true false");
   EXPECT_EQ(second.Eval("return Storage.Save('k', 5), Storage.Load('k')"), "true 5");
@@ -43,7 +42,6 @@ TEST(StorageTableTest, EachApplicationKeepsItsOwnValues) {
 
 TEST(StorageTableTest, NumbersLoadAsTheyWereSaved) {
   TestApp app;
-  SetStoragePath(app.Dir().Path().c_str(), nullptr);
   app.Eval(Testing::kSameNumber);
   for (const auto& [json, script, read, type] : Testing::kNumberCases) {
     EXPECT_EQ(app.Eval(std::string("Storage.Save('n', ") + script +
@@ -56,7 +54,6 @@ TEST(StorageTableTest, NumbersLoadAsTheyWereSaved) {
 // A host's own state runs no application, so it saves under the empty ID, in the table that such applications share.
 TEST(StorageTableTest, AHostsOwnStateSavesInTheSharedTable) {
   TestApp unnamed({{"app.xml", R"(<Application id=""/>)"}});
-  SetStoragePath(unnamed.Dir().Path().c_str(), nullptr);
   const std::unique_ptr<lua_State, decltype(&lua_close)> state(luaL_newstate(), lua_close);
   lua_State* const L = state.get();
   kivInitStorage(L);
@@ -69,7 +66,6 @@ TEST(StorageTableTest, AHostsOwnStateSavesInTheSharedTable) {
 // finaliser that saves then must not write into the table of the applications without an ID.
 TEST(StorageTableTest, AnApplicationThatHasGoneSavesNowhere) {
   TestApp unnamed({{"app.xml", R"(<Application id=""/>)"}});
-  SetStoragePath(unnamed.Dir().Path().c_str(), nullptr);
   // The database may be one that earlier runs wrote, so the key is this run's own.
   const std::string key = "'last of " + unnamed.Dir().Path() + "'";
   TestApp named({{"app.xml", R"(<Application id="notes"/>)"}});
@@ -87,7 +83,6 @@ TEST(StorageTableTest, InstallingTheTablesAttachesTheBuiltInDatabase) {
     return DefaultDBStub::GetStub().Prepare(context, db, sql, expects_rows);
   };
   TestApp app({{"app.xml", R"(<Application id="stubbed"/>)"}});
-  SetStoragePath(app.Dir().Path().c_str(), nullptr);
 
   AttachDBStub(&host);
   EXPECT_EQ(app.Eval("return Storage.Save('k', 1)"), "true");
