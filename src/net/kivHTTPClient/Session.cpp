@@ -100,6 +100,16 @@ void BeforeCreating(const std::string& path) {
   if (claim) claim(path);
 }
 
+std::mutex beside_mutex;
+std::atomic<bool> beside_watched = false;
+std::function<void(size_t)> beside_watch;
+
+void ReadBesideJob(size_t count) {
+  if (!beside_watched.load(std::memory_order_relaxed)) return;
+  std::lock_guard lock(beside_mutex);
+  if (beside_watch) beside_watch(count);
+}
+
 std::string Decimal(uint64_t value) { return std::to_string(value); }
 
 bool IsWanted(uint32_t status, bool any_status) { return status == 200 || status == 206 || any_status; }
@@ -143,6 +153,12 @@ void TestHooks::FailNextFileStep(FileStep step) { failing_step = static_cast<int
 void TestHooks::BeforeCreatingFile(std::function<void(const std::string&)> hook) {
   std::lock_guard lock(claim_mutex);
   claim = std::move(hook);
+}
+
+void TestHooks::AfterReadBesideJob(std::function<void(size_t)> seen) {
+  std::lock_guard lock(beside_mutex);
+  beside_watched = static_cast<bool>(seen);
+  beside_watch = std::move(seen);
 }
 
 // --- Records ---------------------------------------------------------------------------------------------------------
@@ -1151,6 +1167,7 @@ void KivHttpSession::OnRead(uint32_t error, size_t count) {
       r.any_bytes = true;
       r.inbox.filled += count;
       if (r.inbox.filled < r.inbox.capacity) ReadMore(true);
+      ReadBesideJob(count);
     }
     return;
   }

@@ -34,4 +34,9 @@ void FailNextFileStep(FileStep step);
 /// download that takes the same name at the same moment would; null stops it. Any thread.
 void BeforeCreatingFile(std::function<void(const std::string& path)> claim);
 
+/// Calls `seen` on the loop thread with the byte count of each read that a session takes while one of its jobs stores
+/// what came before, after the session has asked for the next read where there is room for one, so that a test can
+/// hold the job until then; null stops it. Any thread.
+void AfterReadBesideJob(std::function<void(size_t count)> seen);
+
 }  // namespace Kiv::Http::TestHooks

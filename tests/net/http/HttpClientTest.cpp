@@ -371,6 +371,64 @@ TEST_F(HttpClientTest, StoresALargeBodyWhileReadingOn) {
   }
 }
 
+// A job that ends while a read waits, with the next buffer partly filled beside it, hands that part to the next job.
+// The read that waits must then go on in the buffer that comes free, not in the one the new job holds. The data
+// callback holds each job until the loop has read the next piece beside it, so that this happens on every run.
+TEST_F(HttpClientTest, ReadsOnlyIntoABufferThatNoJobHolds) {
+  static constexpr size_t kPiece = 1000;
+  const std::string body = Bytes(4 * kPiece);
+  static struct Steps {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string seen;
+    size_t read_beside = 0;
+
+    // Gives up after a while, so that a fault ends in a failure rather than a hang.
+    bool Wait(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready) {
+      return changed.wait_for(lock, std::chrono::seconds(10), ready);
+    }
+  } steps;
+  steps.seen.clear();
+  steps.read_beside = 0;
+  Http::TestHooks::AfterReadBesideJob([](size_t count) {
+    std::lock_guard lock(steps.mutex);
+    steps.read_beside += count;
+    steps.changed.notify_all();
+  });
+  TcpServer server([&body](Peer& peer) {
+    if (peer.ReadThrough("\r\n\r\n").empty()) return;
+    peer.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+              body.substr(0, kPiece));
+    // Each further piece once a job has the one before.
+    for (size_t at = kPiece; at < body.size(); at += kPiece) {
+      {
+        std::unique_lock lock(steps.mutex);
+        if (!steps.Wait(lock, [at] { return steps.seen.size() >= at; })) return;
+      }
+      peer.Send(std::string_view(body).substr(at, kPiece));
+    }
+    peer.WaitForClose();
+  });
+  const TempDir folder;
+  Session session(KIV_HTTP_METHOD_GET, server.Url("/pieces"));
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, folder.Path("pieces.bin").c_str());
+  kivHTTPSetOption(
+      session, KIV_HTTP_OPTION_ON_DATA, +[](KivHttpSession*, void*, uint64_t, const char* data, int32_t length) {
+        std::unique_lock lock(steps.mutex);
+        steps.seen.append(data, static_cast<size_t>(length));
+        steps.changed.notify_all();
+        // The first job has the head and reads nothing beside it; the last has nothing left to wait for.
+        const size_t seen = steps.seen.size();
+        if (seen > kPiece && seen < 4 * kPiece) {
+          EXPECT_TRUE(steps.Wait(lock, [seen] { return steps.read_beside >= seen - kPiece; })) << seen;
+        }
+      });
+  EXPECT_EQ(session.Run(), 0u);
+  Http::TestHooks::AfterReadBesideJob(nullptr);
+  EXPECT_TRUE(steps.seen == body);
+  EXPECT_TRUE(folder.Read("pieces.bin") == body);
+}
+
 TEST_F(HttpClientTest, ChecksTheLengthOfWholeAnswers) {
   HttpServer server;
   server.On("/r", Raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n12345678", Reply::Then::kKeepAlive));
