@@ -1248,52 +1248,61 @@ TEST_F(HttpClientTest, HandsTheBodyToItsDataCallback) {
 }
 
 // The loop thread reads small answers into memory itself, but every callback except the upload progress still runs on
-// the worker pool, with or without the callbacks that keep the reading there.
+// the worker pool, with or without the callbacks that keep the reading there, and also for a body large enough to be
+// read beside the jobs that hand it on.
 TEST_F(HttpClientTest, CallsBackFromTheWorkerPoolAndReportsUploadsFromTheLoop) {
   struct Threads {
     std::mutex mutex;
     std::thread::id progress, data, start, complete;
+    bool data_on_loop = false;
     void Note(std::thread::id& slot) {
       std::lock_guard lock(mutex);
       slot = std::this_thread::get_id();
+      // The upload comes first, so each later call can be told apart from the loop.
+      if (&slot == &data) data_on_loop |= slot == progress;
     }
   };
   static Threads threads;
   HttpServer server;
-  server.On("/r", Respond(200, "answer"));
-  for (const bool with_data : {false, true}) {
-    threads.progress = threads.data = threads.start = threads.complete = {};
-    Outcome outcome;
-    KivHttpSession* const session = kivHTTPOpen(
-        KIV_HTTP_METHOD_POST, server.Url("/r").c_str(), nullptr, &outcome,
-        +[](KivHttpSession* done, void* user, KivHttpResult result) {
-          threads.Note(threads.complete);
-          OnComplete(done, user, result);
-        });
-    kivHTTPSetOption(session, KIV_HTTP_OPTION_BODY, "body", 4);
-    kivHTTPSetOption(
-        session, KIV_HTTP_OPTION_ON_UPLOAD_PROGRESS,
-        +[](KivHttpSession*, void*, uint64_t, const char*, int32_t, uint64_t) { threads.Note(threads.progress); });
-    if (with_data) {
+  server.On("/small", Respond(200, "answer"));
+  server.On("/large", Respond(200, Bytes(2 << 20)));
+  for (const char* path : {"/small", "/large"}) {
+    for (const bool with_data : {false, true}) {
+      SCOPED_TRACE(std::string(path) + (with_data ? ", with data" : ""));
+      threads.progress = threads.data = threads.start = threads.complete = {};
+      threads.data_on_loop = false;
+      Outcome outcome;
+      KivHttpSession* const session = kivHTTPOpen(
+          KIV_HTTP_METHOD_POST, server.Url(path).c_str(), nullptr, &outcome,
+          +[](KivHttpSession* done, void* user, KivHttpResult result) {
+            threads.Note(threads.complete);
+            OnComplete(done, user, result);
+          });
+      kivHTTPSetOption(session, KIV_HTTP_OPTION_BODY, "body", 4);
       kivHTTPSetOption(
-          session, KIV_HTTP_OPTION_ON_DATA,
-          +[](KivHttpSession*, void*, uint64_t, const char*, int32_t) { threads.Note(threads.data); });
-      kivHTTPSetOption(
-          session, KIV_HTTP_OPTION_ON_DOWNLOAD_START,
-          +[](KivHttpSession*, void*, const char*, uint64_t, uint64_t, uint64_t) { threads.Note(threads.start); });
-    }
-    ASSERT_EQ(kivHTTPSendRequest(session), 0u);
-    EXPECT_EQ(outcome.Wait(), 0u);
-    kivHTTPClose(session);
-    std::lock_guard lock(threads.mutex);
-    const std::thread::id loop = threads.progress;
-    EXPECT_NE(loop, std::thread::id());
-    EXPECT_NE(threads.complete, loop) << with_data;
-    EXPECT_NE(threads.complete, std::thread::id()) << with_data;
-    if (with_data) {
-      EXPECT_NE(threads.data, loop);
-      EXPECT_NE(threads.start, loop);
-      EXPECT_NE(threads.data, std::thread::id());
+          session, KIV_HTTP_OPTION_ON_UPLOAD_PROGRESS,
+          +[](KivHttpSession*, void*, uint64_t, const char*, int32_t, uint64_t) { threads.Note(threads.progress); });
+      if (with_data) {
+        kivHTTPSetOption(
+            session, KIV_HTTP_OPTION_ON_DATA,
+            +[](KivHttpSession*, void*, uint64_t, const char*, int32_t) { threads.Note(threads.data); });
+        kivHTTPSetOption(
+            session, KIV_HTTP_OPTION_ON_DOWNLOAD_START,
+            +[](KivHttpSession*, void*, const char*, uint64_t, uint64_t, uint64_t) { threads.Note(threads.start); });
+      }
+      ASSERT_EQ(kivHTTPSendRequest(session), 0u);
+      EXPECT_EQ(outcome.Wait(), 0u);
+      kivHTTPClose(session);
+      std::lock_guard lock(threads.mutex);
+      const std::thread::id loop = threads.progress;
+      EXPECT_NE(loop, std::thread::id());
+      EXPECT_NE(threads.complete, loop);
+      EXPECT_NE(threads.complete, std::thread::id());
+      if (with_data) {
+        EXPECT_FALSE(threads.data_on_loop);
+        EXPECT_NE(threads.start, loop);
+        EXPECT_NE(threads.data, std::thread::id());
+      }
     }
   }
 }
