@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,13 +19,14 @@ std::vector<std::pair<std::string, double>>& Rows() {
 }
 
 // Shows the usual table on the error stream, and keeps the time per iteration of each repetition of each benchmark, in
-// nanoseconds. A benchmark with the counter "items" is timed per item.
+// nanoseconds, and which benchmarks failed. A benchmark with the counter "items" is timed per item.
 class Collector final : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+      if (run.error_occurred) failed.insert(run.run_name.function_name);
+      if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
       const auto items = run.counters.find("items");
       const double time = run.GetAdjustedRealTime() / (items == run.counters.end() ? 1.0 : items->second.value) *
                           benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
@@ -34,6 +36,7 @@ class Collector final : public benchmark::ConsoleReporter {
   }
 
   std::map<std::string, std::vector<double>> times;
+  std::set<std::string> failed;
 };
 
 double Median(std::vector<double> values) {
@@ -70,6 +73,11 @@ int main(int argc, char** argv) {
   collector.SetErrorStream(&std::cerr);
   benchmark::RunSpecifiedBenchmarks(&collector);
   for (const auto& [name, limit] : Rows()) {
+    // A side that failed misses its row, rather than leaving it out as a filter does.
+    if (collector.failed.contains(name + "/ours") || collector.failed.contains(name + "/base")) {
+      std::printf("%s - - %g MISSED\n", name.c_str(), limit);
+      continue;
+    }
     const auto ours = collector.times.find(name + "/ours");
     const auto base = collector.times.find(name + "/base");
     if (ours == collector.times.end() || base == collector.times.end()) continue;
@@ -80,8 +88,10 @@ int main(int argc, char** argv) {
     std::printf("%s %.3g %.3g %g%s\n", name.c_str(), median, least, limit, median > limit ? " MISSED" : "");
   }
   for (const auto& [name, limit, measure] : Figures()) {
+    // A figure below 0 could not be measured.
     const double value = measure();
-    std::printf("%s %.4g %g%s\n", name.c_str(), value, limit, limit > 0 && value > limit ? " MISSED" : "");
+    std::printf("%s %.4g %g%s\n", name.c_str(), value, limit,
+                value < 0 || (limit > 0 && value > limit) ? " MISSED" : "");
   }
   benchmark::Shutdown();
 }

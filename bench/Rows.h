@@ -9,12 +9,13 @@
 // ratio of medians must not pass. Main.cpp gathers them.
 namespace Kiv::Bench {
 
-/// Declares a row. A ratio of medians above `limit` is a miss.
+/// Declares a row. A ratio of medians above `limit` is a miss, and so is a side that fails.
 struct Row {
   Row(const char* name, double limit);
 };
 
-/// Declares a figure that is measured once, after the rows, and printed as its name, value and limit (0 for none).
+/// Declares a figure that is measured once, after the rows, and printed as its name, value and limit (0 for none). A
+/// value below 0 says that it could not be measured, which is a miss.
 struct Figure {
   Figure(const char* name, double limit, double (*measure)());
 };
