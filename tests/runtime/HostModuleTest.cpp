@@ -107,6 +107,15 @@ TEST_F(HostModuleTest, TheHostCallsWhatScriptsPutInTheEventTable) {
   EXPECT_THAT(TakeLog(), Contains(HasSubstr("no")));
 }
 
+// The event that ends the application runs to its end, and then the host calls its scripts no more.
+TEST_F(HostModuleTest, TheEventTableOfAnEndedApplicationIsNotCalled) {
+  StartWithHostAndEvents();
+  Eval("function Events.Double(x) return x * 2 end function Events.Quit(x) Exit() return x + 1 end");
+  EXPECT_EQ(Raise("Quit"), 21);
+  EXPECT_EQ(Raise("Double"), std::nullopt);
+  EXPECT_THAT(TakeLog(), IsEmpty());
+}
+
 TEST_F(HostModuleTest, AnEventTableNamedAfterLoadingIsNotMade) {
   Start([] {});
   EXPECT_EQ(kivModuleRegisterEvent(module_, "Events"), 1);

@@ -33,8 +33,10 @@ int PushField(lua_State* L, const RuntimeValue& key) {
   return lua_gettable(L, 1);
 }
 
-// Calls the value on top of the stack, if that is a function.
+// Calls the value on top of the stack, if that is a function and its state still takes calls: one whose application
+// has ended hears nothing more, as from any other native code.
 bool CallTop(lua_State* L, const char* operation, const RuntimeValue* args, int argc, RuntimeValue* result) {
+  if (const ScriptState* state = ScriptState::From(L); state && state->RefusesCalls()) return false;
   if (!lua_isfunction(L, -1)) {
     RuntimeLogf("%s:call a '%s'.", operation, luaL_typename(L, -1));
     return false;
