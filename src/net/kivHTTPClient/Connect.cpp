@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "foundation/Strings.h"
 #include "net/kivHTTPClient/Client.h"
@@ -406,7 +407,7 @@ struct Connector::Resolution {
   uint16_t port;
   /// The loop that asked, which alone may take the answer.
   uint64_t loop;
-  /// Written by the lookup before it posts the answer.
+  /// Written by the lookup before it posts the answer; the status is the event library's.
   int status = 0;
   std::vector<sockaddr_storage> addresses;
 };
@@ -422,6 +423,20 @@ std::optional<sockaddr_storage> NumericAddress(const std::string& host, uint16_t
   return std::nullopt;
 }
 
+// The resolver's codes differ from system to system. A lookup's status is the event library's, as its own lookups
+// give it, so that the log says the same of a name on every system.
+int LookupStatus(int code) {
+  static constexpr std::pair<int, int> kStatuses[] = {
+      {EAI_AGAIN, UV_EAI_AGAIN},   {EAI_BADFLAGS, UV_EAI_BADFLAGS}, {EAI_FAIL, UV_EAI_FAIL},
+      {EAI_FAMILY, UV_EAI_FAMILY}, {EAI_MEMORY, UV_EAI_MEMORY},     {EAI_NODATA, UV_EAI_NODATA},
+      {EAI_NONAME, UV_EAI_NONAME}, {EAI_SERVICE, UV_EAI_SERVICE},   {EAI_SOCKTYPE, UV_EAI_SOCKTYPE},
+  };
+  if (code == 0) return 0;
+  for (const auto& [system, status] : kStatuses)
+    if (code == system) return status;
+  return uv_translate_sys_error(code);
+}
+
 // On the lookup's own thread.
 void AskTheSystem(Connector::Resolution& resolution) {
   if (auto given = TestAddresses(resolution.host, resolution.port)) {
@@ -432,7 +447,7 @@ void AskTheSystem(Connector::Resolution& resolution) {
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* result = nullptr;
-    resolution.status = getaddrinfo(resolution.host.c_str(), nullptr, &hints, &result);
+    resolution.status = LookupStatus(getaddrinfo(resolution.host.c_str(), nullptr, &hints, &result));
     for (const addrinfo* entry = resolution.status == 0 ? result : nullptr; entry; entry = entry->ai_next) {
       if (entry->ai_addrlen > sizeof(sockaddr_storage)) continue;
       sockaddr_storage address{};

@@ -1576,6 +1576,12 @@ TEST_F(HttpClientTest, ReportsConnectFailures) {
   EXPECT_EQ(method.Run(), KIV_HTTP_ERROR_CODE_METHOD_NOT_SUPPORT);
   Session url(KIV_HTTP_METHOD_GET, "nothing");
   EXPECT_EQ(url.Run(), KIV_HTTP_ERROR_CODE_INVALID_URL);
+  // A name with an empty label, which the resolver refuses without asking a name server. Its status is the event
+  // library's, the same on every system.
+  Session unknown(KIV_HTTP_METHOD_GET, "http://a..b/");
+  EXPECT_EQ(unknown.Run(), KIV_HTTP_ERROR_CODE_FAIL_CONNECT);
+  EXPECT_THAT(Log(), Contains(HasSubstr("kivhttp: _on_dns_result, fail, status=" + std::to_string(UV_EAI_NONAME) +
+                                        ", host=a..b, time=")));
 }
 
 TEST_F(HttpClientTest, ResolvesNamesAndConnectsOverTheFamilyThatAnswers) {
