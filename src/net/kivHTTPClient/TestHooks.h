@@ -14,8 +14,8 @@ void FailNextLoopStart();
 /// Makes the next start of the loop go on without its task manager, as when the manager's timer cannot be set up.
 void FailNextTaskManagerStart();
 
-/// Makes `host` resolve to these numeric addresses, answered at the next loop turn, in place of asking the system;
-/// an empty list lets the system answer again. Any thread.
+/// Makes `host` resolve to these numeric addresses, answered from the lookup's thread in place of
+/// the system; an empty list lets the system answer again. Any thread.
 void ResolveTo(const std::string& host, std::vector<std::string> addresses);
 
 /// Makes lookups of `host` wait where they ask the system, as a name server that does not answer would, until
