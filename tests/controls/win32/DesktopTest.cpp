@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -45,19 +46,25 @@ struct Screenshot {
 };
 
 Screenshot TakeScreenshot() {
-  const std::string file = "/tmp/kiv-desktop-" + std::to_string(GetCurrentProcessId());
-  RunOnDesktop("/usr/bin/import -window root -depth 8 rgb:" + file + ".rgb");
+  // Every run has a Wine of its own, which numbers its processes as the others do, so the name of the file is one that
+  // the system has found free and made, not the process's number.
+  char made[MAX_PATH];
+  if (GetTempFileNameA("Z:\\tmp", "kiv", 0, made) == 0) return {};
+  const std::string file = made;
+  std::string unix_file = file.substr(2);
+  std::ranges::replace(unix_file, '\\', '/');
+  RunOnDesktop("/usr/bin/import -window root -depth 8 rgb:" + unix_file);
   if (const char* const pictures = getenv("KIV_PICTURES")) {
     RunOnDesktop("/usr/bin/import -window root " + std::string(pictures) + "/desktop.png");
   }
   const size_t expected = size_t{Screenshot::kSize.width} * Screenshot::kSize.height * 3;
   Screenshot shot;
   (void)RunUntil([&] {
-    std::ifstream in("Z:" + file + ".rgb", std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     shot.rgb.assign(std::istreambuf_iterator<char>(in), {});
     return shot.rgb.size() == expected;
   });
-  DeleteFileA(("Z:" + file + ".rgb").c_str());
+  DeleteFileA(file.c_str());
   return shot;
 }
 
