@@ -2,6 +2,7 @@
 
 #include <uv.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -320,14 +321,60 @@ int IndexOf(const char* const* names, int count, const char* name) {
   return -1;
 }
 
+/// Reads a date's fields as "%3s,%d%3s%d%d:%d:%d" does: a word of up to three characters and a number each skip the
+/// white space before them, a comma or colon matches only itself. Without the copy and the format's interpretation,
+/// which took longer than the rest of an answer's head.
+class DateFields {
+ public:
+  explicit DateFields(std::string_view text) : text_(text.substr(0, text.find('\0'))) {}
+
+  bool Word(char (&out)[4]) {
+    SkipSpace();
+    size_t length = 0;
+    while (length < 3 && at_ < text_.size() && !IsSpace(text_[at_])) out[length++] = text_[at_++];
+    out[length] = 0;
+    return length > 0;
+  }
+  bool Literal(char c) {
+    if (at_ >= text_.size() || text_[at_] != c) return false;
+    ++at_;
+    return true;
+  }
+  /// A number too large for an int is held at the int's bounds.
+  bool Number(int* out) {
+    SkipSpace();
+    bool negative = false;
+    if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) negative = text_[at_++] == '-';
+    const size_t first = at_;
+    int64_t value = 0;
+    for (; at_ < text_.size() && IsDigit(text_[at_]); ++at_)
+      value = std::min<int64_t>(value * 10 + (text_[at_] - '0'), int64_t{1} << 32);
+    if (at_ == first) return false;
+    value = negative ? -value : value;
+    *out =
+        static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return true;
+  }
+
+ private:
+  void SkipSpace() {
+    while (at_ < text_.size() && IsSpace(text_[at_])) ++at_;
+  }
+
+  std::string_view text_;
+  size_t at_ = 0;
+};
+
 }  // namespace
 
 bool parse_http_date(std::string_view text, int64_t* time) {
   *time = 0;
-  const std::string copy(text);
   char weekday[4] = {}, month[4] = {};
   int day = 0, year = 0, hour = 0, minute = 0, second = 0;
-  if (std::sscanf(copy.c_str(), "%3s,%d%3s%d%d:%d:%dGMT", weekday, &day, month, &year, &hour, &minute, &second) < 7)
+  DateFields fields(text);
+  if (!fields.Word(weekday) || !fields.Literal(',') || !fields.Number(&day) || !fields.Word(month) ||
+      !fields.Number(&year) || !fields.Number(&hour) || !fields.Literal(':') || !fields.Number(&minute) ||
+      !fields.Literal(':') || !fields.Number(&second))
     return false;
   const int month_index = IndexOf(kMonths, 12, month);
   if (IndexOf(kWeekdays, 7, weekday) < 0 || month_index < 0) return false;
