@@ -455,7 +455,11 @@ struct KivHttpSession {
   int32_t effective_method = 0;
   std::string current_url;
   std::string previous_url;
+  /// The server of the request's own URL, which what the caller meant for it goes to; set by the first header built.
   std::string first_host;
+  uint16_t first_port = 0;
+  /// The current URL in parts, as the attempt's connect found it.
+  Kiv::Http::AnalyzedUrl current_parts;
   int32_t redirect_count = 0;
   int64_t asked_start = 0;
   int64_t asked_end = 0;

@@ -432,8 +432,6 @@ KIV_API KivHttpResult kivHTTPQueryInfo(KivHttpSession* session, int32_t id, ...)
 KIV_API KivHttpResult kivHTTPSendRequest(KivHttpSession* session) {
   if (!session || session->sent.exchange(true)) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
   session->current_url = session->request.url;
-  AnalyzedUrl url;
-  if (analyze_url(session->request.url, &url)) session->first_host = url.host + ":" + std::to_string(url.port);
   session->ticks[KivHttpSession::kSent] = Now();
   KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "kivHTTPSendRequest, id=%u, method=%d, url=%s", session->id, session->request.method,
                MaskedUrl(session->request.url).c_str());

@@ -1,5 +1,4 @@
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -29,7 +28,7 @@ struct Context {
   uv_prepare_t deferred_before_poll;
   uv_check_t deferred_after_poll;
   std::mutex queue_mutex;
-  std::deque<std::function<void()>> queue;
+  std::vector<std::function<void()>> queue;
   /// Loop thread only.
   std::vector<std::function<void()>> deferred;
   bool deferred_closed = false;
@@ -73,10 +72,9 @@ std::mutex registry_mutex;
 std::unordered_map<uint32_t, KivHttpSession*> registry;
 
 std::vector<std::function<void()>> TakeQueue(Context* ctx) {
+  std::vector<std::function<void()>> taken;
   std::lock_guard lock(ctx->queue_mutex);
-  std::vector<std::function<void()>> taken(std::make_move_iterator(ctx->queue.begin()),
-                                           std::make_move_iterator(ctx->queue.end()));
-  ctx->queue.clear();
+  taken.swap(ctx->queue);
   return taken;
 }
 
@@ -94,6 +92,9 @@ void RunDeferred(Context* ctx) {
       if (ctx->deferred_closed) break;
       function();
     }
+    // The list's storage serves the next steps, rather than being given back and asked for again at each turn.
+    due.clear();
+    if (ctx->deferred.empty()) ctx->deferred.swap(due);
   }
   if (ctx->deferred_closed) return;
   uv_prepare_stop(&ctx->deferred_before_poll);

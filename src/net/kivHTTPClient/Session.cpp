@@ -174,7 +174,11 @@ void Inflater::Release() {
   started = false;
 }
 
-Response::Response() : next_capacity(kReadSize) { md5_init(&md5); }
+Response::Response() : next_capacity(kReadSize) {
+  md5_init(&md5);
+  // Enough for what servers usually send, so that the list is not moved as it grows.
+  headers.reserve(16);
+}
 
 Response::~Response() { CloseFile(file); }
 
@@ -381,7 +385,10 @@ uint32_t KivHttpSession::StoreHeader() {
     r.header_value.clear();
     return 0;
   }
-  const auto is = [&](std::string_view known) { return EqualsIgnoringCase(name, known); };
+  // Most names differ from each known one in length, which settles it without a call.
+  const auto is = [&](std::string_view known) {
+    return name.size() == known.size() && EqualsIgnoringCase(name, known);
+  };
   // A header that may come once says so when it comes again; the later value is kept.
   const auto once = [](const std::string& stored) { KIV_HTTP_ASSERT(stored.empty()); };
   if (is("ETag")) {
@@ -633,8 +640,9 @@ void KivHttpSession::Connect() {
   int32_t timeout = std::max(request.connect_timeout, 0);
   if (request.session_timeout > 0 && (timeout == 0 || timeout > request.session_timeout))
     timeout = request.session_timeout;
-  AnalyzedUrl url;
+  AnalyzedUrl& url = current_parts;
   if (!analyze_url(current_url, &url)) {
+    url = {};
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "http_connect_start, analyze_url fail, url=%s", MaskedUrl(current_url).c_str());
     Complete(KIV_HTTP_ERROR_CODE_INVALID_URL);
     return;
@@ -790,10 +798,15 @@ bool KivHttpSession::BuildHeader(Upload& upload, std::string& header) {
     job_result_ = code;
     return false;
   };
-  AnalyzedUrl url;
-  if (!analyze_url(current_url, &url)) return fail(KIV_HTTP_ERROR_CODE_INVALID_URL);
-  // What the caller meant for the first server stays with it.
-  const bool same_host = EqualsIgnoringCase(url.host + ":" + std::to_string(url.port), first_host);
+  // The connect of this attempt read the current URL.
+  const AnalyzedUrl& url = current_parts;
+  if (url.host.empty()) return fail(KIV_HTTP_ERROR_CODE_INVALID_URL);
+  // What the caller meant for the first server stays with it. Until a redirect the current URL is the request's own.
+  if (redirect_count == 0) {
+    first_host = url.host;
+    first_port = url.port;
+  }
+  const bool same_host = url.port == first_port && EqualsIgnoringCase(url.host, first_host);
   const int32_t method = request.method;
   header.reserve(512);
   header = method == KIV_HTTP_METHOD_POST ? "POST" : method == KIV_HTTP_METHOD_HEAD ? "HEAD" : "GET";
