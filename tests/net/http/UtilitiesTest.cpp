@@ -91,8 +91,17 @@ TEST(HttpDates, ParseAndFormatAsInverses) {
     ASSERT_TRUE(parse_http_date(format_http_date(t), &time)) << t;
     EXPECT_EQ(time, t);
   }
-  for (const char* bad : {"Sunday, 06-Nov-94 08:49:37 GMT", "Sun Nov  6 08:49:37 1994", "sun, 06 Nov 1994 08:49:37 GMT",
-                          "Sun, 06 Nov 1994 24:49:37 GMT", "Sun, 06 Nov 1899 08:49:37 GMT", ""}) {
+  // White space before a field is skipped, and a field's leading zeros may be missing; nothing after the seconds
+  // counts.
+  for (const char* loose :
+       {"Sun,6 Nov 1994 8:49:37 GMT", " Sun, 06 Nov\t1994 08:49:37", "Sun, 06 Nov 1994 08:49:37 UTC"}) {
+    ASSERT_TRUE(parse_http_date(loose, &time)) << loose;
+    EXPECT_EQ(time, 784111777) << loose;
+  }
+  for (const char* bad :
+       {"Sunday, 06-Nov-94 08:49:37 GMT", "Sun Nov  6 08:49:37 1994", "sun, 06 Nov 1994 08:49:37 GMT",
+        "Sun, 06 Nov 1994 24:49:37 GMT", "Sun, 06 Nov 1899 08:49:37 GMT", "Sun, 06 Nov 1994 08:49 GMT",
+        "Sun, 06 Nov 1994 08:49:xx GMT", "Sun , 06 Nov 1994 08:49:37 GMT", ""}) {
     EXPECT_FALSE(parse_http_date(bad, &time)) << bad;
     EXPECT_EQ(time, 0);
   }
