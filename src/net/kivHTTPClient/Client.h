@@ -116,7 +116,8 @@ class Stream {
   Stream& operator=(const Stream&) = delete;
   ~Stream() = default;
 
-  uint32_t Write(std::string bytes, int32_t timeout, WriteDone done);
+  /// The bytes are copied only when the socket does not take them at once.
+  uint32_t Write(std::string_view bytes, int32_t timeout, WriteDone done);
   uint32_t Read(char* buffer, size_t capacity, int32_t timeout, ReadDone done);
   /// Forgets the read that waits, whose `done` then never runs; what arrives stays in the socket for the next read.
   void AbandonRead();

@@ -234,12 +234,13 @@ UvHandle<uv_tcp_t> Stream::Release() {
   return std::move(tcp_);
 }
 
-uint32_t Stream::Write(std::string bytes, int32_t timeout, WriteDone done) {
+uint32_t Stream::Write(std::string_view bytes, int32_t timeout, WriteDone done) {
   if (!tcp_) return KIV_HTTP_ERROR_CODE_FAIL_SEND;
   auto* stream = reinterpret_cast<uv_stream_t*>(tcp_.get());
-  // Most writes fit in the socket's buffer: sent here, they need no request, no wait for the socket to become writable
-  // and no change to what the loop polls for. What does not fit, or fails, goes the usual way, which reports it.
-  uv_buf_t whole = uv_buf_init(bytes.data(), static_cast<unsigned>(bytes.size()));
+  // Most writes fit in the socket's buffer: sent here, they need no request, no copy, no wait for the socket to become
+  // writable and no change to what the loop polls for. What does not fit, or fails, goes the usual way, which reports
+  // it.
+  uv_buf_t whole = uv_buf_init(const_cast<char*>(bytes.data()), static_cast<unsigned>(bytes.size()));
   const int tried = uv_try_write(stream, &whole, 1);
   const size_t taken = tried > 0 ? static_cast<size_t>(tried) : 0;
   if (taken == bytes.size()) {
@@ -255,7 +256,7 @@ uint32_t Stream::Write(std::string bytes, int32_t timeout, WriteDone done) {
     if (!async_run(report)) report();
     return 0;
   }
-  auto* request = new WriteRequest{{}, std::move(bytes)};
+  auto* request = new WriteRequest{{}, std::string(bytes)};
   request->request.data = request;
   const uv_buf_t buffer =
       uv_buf_init(request->bytes.data() + taken, static_cast<unsigned>(request->bytes.size() - taken));

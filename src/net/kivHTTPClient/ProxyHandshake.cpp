@@ -84,7 +84,7 @@ void ProxyHandshake::OnProxyConnected(uint32_t status, UvHandle<uv_tcp_t> tcp, s
 }
 
 void ProxyHandshake::Write(std::string bytes, std::function<void()> next) {
-  const uint32_t error = stream_->Write(std::move(bytes), kReplyTimeout, [this, next](uint32_t result) {
+  const uint32_t error = stream_->Write(bytes, kReplyTimeout, [this, next](uint32_t result) {
     if (result != 0) {
       const int status = stream_ ? stream_->last_error : 0;
       switch (step_) {

@@ -969,7 +969,7 @@ bool KivHttpSession::BuildHeader(Upload& upload, std::string& header) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_TRACE, "req header, id=%d \n%.*s", static_cast<int>(id), static_cast<int>(shown.size()),
                  shown.data());
   }
-  upload.pieces.insert(upload.pieces.begin(), Piece{header, -1, 0, Piece::Role::kRequestHeader});
+  upload.pieces.insert(upload.pieces.begin(), Piece{std::move(header), -1, 0, Piece::Role::kRequestHeader});
   return true;
 }
 
@@ -1064,8 +1064,8 @@ void KivHttpSession::SendData(const char* data, size_t length) {
     return;
   }
   waiting_on_socket = true;
-  const uint32_t error =
-      connection->stream->Write(std::string(data, length), TransferTimeout(request), [this, role](uint32_t result) {
+  const uint32_t error = connection->stream->Write(
+      std::string_view(data, length), TransferTimeout(request), [this, role](uint32_t result) {
         waiting_on_socket = false;
         if (result == 0) {
           SendPieces();
