@@ -365,6 +365,21 @@ TEST_F(HttpClientTest, TheProcessSettingsGoToTheClient) {
   EXPECT_TRUE(HttpClient::SetUseThirdLSP(false));
 }
 
+// Says when the worker has a piece, which it then waits to hand to the UI thread, and counts what the UI thread shows.
+struct PieceWaiter {
+  void OnDataDirect(HttpClient*, uint64_t, const char*, int32_t) {
+    if (!std::exchange(reached, true)) arrived.set_value();
+  }
+  void OnData(HttpClient*, uint64_t, const char*, int32_t) { ++shown; }
+  RefPtr<CKivHttpClientSink<PieceWaiter>> Sink() {
+    return RefPtr<CKivHttpClientSink<PieceWaiter>>::Adopt(new CKivHttpClientSink<PieceWaiter>(
+        this, {.on_data = &PieceWaiter::OnData, .on_data_direct = &PieceWaiter::OnDataDirect}));
+  }
+  std::promise<void> arrived;
+  bool reached = false;  // The worker's own.
+  int shown = 0;
+};
+
 TEST(HttpClientShutdownTest, ShuttingDownDoesNotWaitForANotificationThatWaitsForTheUiThread) {
   ThreadSyncHelper::Init();
   ASSERT_TRUE(HttpClientStartup());
@@ -372,17 +387,8 @@ TEST(HttpClientShutdownTest, ShuttingDownDoesNotWaitForANotificationThatWaitsFor
   Testing::HttpServer server;
   server.On("/big", Respond(200, std::string(100000, 'x')));
   // The worker says when it has a piece, and then waits to hand it to the UI thread, which is busy shutting down.
-  struct Waiter {
-    void OnDataDirect(HttpClient*, uint64_t, const char*, int32_t) {
-      if (!std::exchange(reached, true)) arrived.set_value();
-    }
-    void OnData(HttpClient*, uint64_t, const char*, int32_t) { ++shown; }
-    std::promise<void> arrived;
-    bool reached = false;  // The worker's own.
-    int shown = 0;
-  } waiter;
-  const auto sink = RefPtr<CKivHttpClientSink<Waiter>>::Adopt(
-      new CKivHttpClientSink<Waiter>(&waiter, {.on_data = &Waiter::OnData, .on_data_direct = &Waiter::OnDataDirect}));
+  PieceWaiter waiter;
+  const auto sink = waiter.Sink();
   {
     HttpClient client;
     client.SetNotifyMask(HttpClient::kNotifyData | HttpClient::kNotifyDataDirect);
@@ -405,17 +411,8 @@ TEST(HttpClientShutdownTest, TheInterfacesShutdownDoesNotWaitForANotificationTha
   ASSERT_EQ(kivHTTPStartup(), 0u);
   Testing::HttpServer server;
   server.On("/big", Respond(200, std::string(100000, 'x')));
-  struct Waiter {
-    void OnDataDirect(HttpClient*, uint64_t, const char*, int32_t) {
-      if (!std::exchange(reached, true)) arrived.set_value();
-    }
-    void OnData(HttpClient*, uint64_t, const char*, int32_t) { ++shown; }
-    std::promise<void> arrived;
-    bool reached = false;  // The worker's own.
-    int shown = 0;
-  } waiter;
-  const auto sink = RefPtr<CKivHttpClientSink<Waiter>>::Adopt(
-      new CKivHttpClientSink<Waiter>(&waiter, {.on_data = &Waiter::OnData, .on_data_direct = &Waiter::OnDataDirect}));
+  PieceWaiter waiter;
+  const auto sink = waiter.Sink();
   {
     HttpClient client;
     client.SetNotifyMask(HttpClient::kNotifyData | HttpClient::kNotifyDataDirect);
