@@ -20,6 +20,9 @@
 #include "include/core/SkShader.h"
 #include "include/effects/SkDashPathEffect.h"
 
+// Skia's own switch between its older drawing loops and its pipeline.
+extern bool gSkForceRasterPipelineBlitter;
+
 namespace Kiv::Graphic {
 namespace {
 
@@ -282,6 +285,19 @@ void Canvas::DrawBitmap(const Bitmap& bitmap, const KivRect& source, const KivRe
       ShareMemory(bitmap.GetPixels(), GetPixels()) ? SkImage::MakeRasterCopy(ToSkia(bitmap.GetPixels())) : nullptr;
   state_->skia.drawImageRect(copy ? copy.get() : &bitmap.GetImage(), ToSkia(source), ToSkia(destination),
                              &state_->GetPaint(), SkCanvas::kFast_SrcRectConstraint);
+}
+
+// Skia's older loops step through a scaled bitmap in fixed point from the start of each span, so that a pixel's colour
+// depends on where a clip made its span begin; the pipeline works each pixel out by itself. Drawing is for one thread.
+// An edge that falls between pixels covers them whole or not at all, as that of a clip does, since the part of a pixel
+// that an anti-aliased edge covers also depends on where a clip cut it.
+void Canvas::DrawCopy(const Bitmap& bitmap, const KivRect& destination) {
+  SkPaint paint = state_->GetPaint();
+  paint.setAntiAlias(false);
+  const bool legacy = !std::exchange(gSkForceRasterPipelineBlitter, true);
+  state_->skia.drawImageRect(&bitmap.GetImage(), ToSkia(bitmap.GetBounds()), ToSkia(destination), &paint,
+                             SkCanvas::kFast_SrcRectConstraint);
+  if (legacy) gSkForceRasterPipelineBlitter = false;
 }
 
 void Canvas::DrawText(std::string_view text, const KivRect& box, const TextFormat& format) {

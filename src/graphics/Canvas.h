@@ -121,6 +121,9 @@ class Canvas {
   /// Scales the bitmap, or its part `source`, into `destination`. It may be the one that this canvas draws into.
   void DrawBitmap(const Bitmap& bitmap, const KivRect& destination);
   void DrawBitmap(const Bitmap& bitmap, const KivRect& source, const KivRect& destination);
+  /// Scales a picture kept of what was drawn, not the one that this canvas draws into, into `destination`. Whatever
+  /// the clip, each pixel comes out the same, so a part drawn again matches the same part drawn whole.
+  void DrawCopy(const Bitmap& bitmap, const KivRect& destination);
 
   /// Text is UTF-8, and what is not valid shows as U+FFFD. A single line is not clipped to its box.
   void DrawText(std::string_view text, const KivRect& box, const TextFormat& format);

@@ -25,7 +25,8 @@ void SurfaceCache::DrawTo(Graphic::Canvas& canvas, KivPoint origin, const KivRec
   canvas.Translate(origin);
   canvas.ClipRect(clip);
   SetBitmapPaint(canvas, alpha, opaque);
-  canvas.DrawBitmap(*bitmap_, destination);
+  // A view may be painted again in parts.
+  canvas.DrawCopy(*bitmap_, destination);
 }
 
 void SetBitmapPaint(Graphic::Canvas& canvas, uint8_t alpha, bool opaque) {
