@@ -44,8 +44,11 @@ void Container::FlushInvalidate() {
   Invalidate(std::exchange(pending_, {}));
 }
 
+// The root's own picture may show the change a little beyond the rectangle. The root may have been unbound by an
+// earlier listener of the same change.
 void Container::OnRootInvalidate(UIObject* root, KivRect rect) {
-  pending_ = KivRect::Union(pending_, rect);
+  const View* const view = root->AsView();
+  pending_ = KivRect::Union(pending_, view ? view->GetReachOfChange(rect) : rect);
   const Application* const application = root->GetApplication();
   if (!application || !application->IsUpdateLocked()) FlushInvalidate();
 }

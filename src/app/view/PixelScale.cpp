@@ -27,6 +27,14 @@ KivSize ToPixelSize(KivSize size, float scale) {
   return {Truncate(static_cast<float>(size.width) * scale), Truncate(static_cast<float>(size.height) * scale)};
 }
 
+// At a fractional scale a picture whose corner falls between pixels, or whose size was cut to whole pixels and so is
+// stretched, is filtered: each pixel drawn from it blends two neighbours in its row and two in its column. A change
+// then shows one pixel beyond its place, and the stretch moves that pixel by up to one more.
+int32_t GetFilterReach() {
+  if (current_scale == std::ceil(current_scale)) return 0;
+  return Truncate(std::ceil(2 / current_scale));
+}
+
 KivRect ToLogicalRect(const KivRect& rect) {
   const auto logical = [](int32_t physical) { return static_cast<float>(physical) / current_scale; };
   return {Truncate(std::ceil(logical(rect.left))), Truncate(std::ceil(logical(rect.top))),

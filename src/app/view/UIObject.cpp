@@ -240,7 +240,10 @@ void UIObject::InvalidateOutside(const KivRect& rect) {
 // A floating view is drawn by the root above its ancestors' pictures, so the walk ends there.
 void UIObject::DropInvalidation(KivRect rect) {
   for (UIObject* object = this; !rect.IsEmpty(); object = object->parent_) {
-    if (View* const view = object->AsView()) view->AddSurfaceDamage(rect);
+    if (View* const view = object->AsView()) {
+      view->AddSurfaceDamage(rect);
+      rect = view->GetReachOfChange(rect);
+    }
     if (!object->parent_ || View::FloatsAbove(*object)) return;
     rect = KivRect::Intersect(rect + object->position_ - object->parent_->relative_pos_, object->parent_->GetBounds());
   }

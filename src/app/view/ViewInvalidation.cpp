@@ -43,12 +43,21 @@ void View::HandleInvalidate(const KivRect& rect) {
   if (!std::exchange(only_alpha_changed_, false) && alpha_surface_.IsValid()) {
     surface_damage_ = KivRect::Union(surface_damage_, rect);
   }
-  UIObject::HandleInvalidate(rect);
+  UIObject::HandleInvalidate(GetReachOfChange(rect));
 }
 
 // The host repaints the place when something else asks for it, and the surface must then show what is there now.
 void View::AddSurfaceDamage(const KivRect& rect) {
   if (alpha_surface_.IsValid()) surface_damage_ = KivRect::Union(surface_damage_, rect);
+}
+
+// A picture is drawn scaled, and at a fractional scale a change of it shows a little beyond its place. What is drawn
+// in place keeps to its place, and all else is clipped to the view.
+KivRect View::GetReachOfChange(const KivRect& rect) const {
+  const int32_t reach = NeedsAlphaSurface() ? PixelScale::GetFilterReach() : 0;
+  if (reach == 0 || rect.IsEmpty()) return rect;
+  const KivRect wide = {rect.left - reach, rect.top - reach, rect.right + reach, rect.bottom + reach};
+  return KivRect::Intersect(wide, GetBounds());
 }
 
 void View::HandleMove(KivPoint old_position, KivPoint new_position) {

@@ -6,9 +6,19 @@
 namespace Kiv::Testing {
 namespace {
 
+// At a fractional scale a view's edges fall between physical pixels, where a picture drawn from a surface reaches
+// one pixel further than a rectangle filled in place.
+class PartialRepaintAtScaleTest : public testing::TestWithParam<float> {
+ protected:
+  PartialRepaintAtScaleTest() { PixelScale::Set(GetParam()); }
+  ~PartialRepaintAtScaleTest() override { PixelScale::Set(1); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Scales, PartialRepaintAtScaleTest, testing::Values(1.0f, 1.25f, 1.5f, 2.0f));
+
 // Twin trees go through the same changes. One paints only what it invalidated, and keeps its surfaces throughout; the
 // other draws each picture from nothing.
-TEST(PartialRepaintTest, GivesTheSamePixelsAsAFullOne) {
+TEST_P(PartialRepaintAtScaleTest, GivesTheSamePixelsAsAFullOne) {
   const Images images;
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     const RefPtr application = images.MakeApplication();
@@ -28,7 +38,50 @@ TEST(PartialRepaintTest, GivesTheSamePixelsAsAFullOne) {
           partial.TakeDroppedRepaint() ? partial.Surface().PaintAll() : partial.Surface().Paint();
       ASSERT_TRUE(SamePixels(picture, full.Surface().PaintAll())) << "seed " << seed << ", step " << step;
     }
-    SavePicture(partial.Surface().Paint(), "random-tree-" + std::to_string(seed));
+    if (GetParam() == 1) SavePicture(partial.Surface().Paint(), "random-tree-" + std::to_string(seed));
+  }
+}
+
+// A part of a view that keeps a picture changes, and that picture is drawn at an odd offset, where each pixel of it
+// falls across two of its parent's. Whatever keeps a picture above it, or paints it, has to mend both.
+TEST_P(PartialRepaintAtScaleTest, APictureAtAnOddOffsetIsMendedWhereverItReaches) {
+  struct Case {
+    const char* name;
+    uint8_t outer_alpha;
+    bool outer_layered;
+    uint8_t inner_alpha;  // The inner view lies at (1, 1) in the outer one, and the part that changes at (3, 3) in it.
+    bool inner_layered;
+  };
+  const Case kCases[] = {
+      {"translucent", 255, false, 128, false},
+      {"layered", 255, false, 255, true},
+      {"layered in translucent", 128, false, 255, true},
+      {"translucent in layered", 255, true, 200, false},
+  };
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(test.name);
+    const auto build = [&](View& root, uint32_t color) -> Texture& {
+      View& outer = Fill(AddView(root, {0, 0, 23, 23}), 0xFF203040);
+      outer.SetAlpha(test.outer_alpha);
+      outer.SetLayered(test.outer_layered);
+      View& inner = Fill(AddView(outer, {1, 1, 22, 22}), 0xFFFFFFFF);
+      inner.SetAlpha(test.inner_alpha);
+      inner.SetLayered(test.inner_layered);
+      return AddTexture(AddView(inner, {3, 3, 8, 8}), {.color = color});
+    };
+    const RefPtr application = MakeRef<Application>(nullptr);
+    const RefPtr root = MakeView({0, 0, 25, 25}, "root", application.get());
+    FakeSurface surface(*root);
+    Texture& changed = build(*root, kRed);
+    surface.Paint();
+    changed.SetColor(kBlue);
+
+    const RefPtr fresh = MakeView({0, 0, 25, 25}, "fresh", application.get());
+    FakeSurface fresh_surface(*fresh);
+    build(*fresh, kBlue);
+    const Graphic::Bitmap& expected = fresh_surface.PaintAll();
+    EXPECT_TRUE(SamePixels(surface.Paint(), expected)) << "painted in part";
+    EXPECT_TRUE(SamePixels(surface.PaintAll(), expected)) << "painted whole";
   }
 }
 
