@@ -137,7 +137,8 @@ bool Canvas::Draw(Graphic::Canvas& canvas, const KivRect& clip, uint8_t parent_a
   const Graphic::ScopedSave save(canvas);
   canvas.ClipRect(clip);
   canvas.SetAlpha(CombineAlpha(parent_alpha));
-  canvas.DrawBitmap(*surface_->bitmap, GetBounds());
+  // Parts of it are painted again, also where a parent's clip cuts it.
+  canvas.DrawCopy(*surface_->bitmap, GetBounds());
   return true;
 }
 
@@ -181,8 +182,12 @@ void Canvas::InvalidateOutlined(const Box& box) {
                    Truncate(std::trunc(box.right) + outline), Truncate(std::trunc(box.bottom) + outline)});
 }
 
+// The picture is scaled where it is drawn, and at a fractional scale a pixel of it reaches beyond its place.
 void Canvas::InvalidateDrawn(const KivRect& rect) {
-  const KivRect touched = KivRect::Intersect(CoverPixels(GetPainter().GetMapRect(rect), scale_), GetBounds());
+  const int32_t reach = PixelScale::GetFilterReach();
+  const KivRect covered = CoverPixels(GetPainter().GetMapRect(rect), scale_);
+  const KivRect wide = {covered.left - reach, covered.top - reach, covered.right + reach, covered.bottom + reach};
+  const KivRect touched = KivRect::Intersect(covered.IsEmpty() ? covered : wide, GetBounds());
   if (!touched.IsEmpty()) Invalidate(touched);
 }
 

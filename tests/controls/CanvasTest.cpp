@@ -39,10 +39,13 @@ TEST_F(CanvasTest, InvalidatesTheBoxThatItTouched) {
                                  KivRect{28, 8, 42, 22}));
 }
 
+// At a fractional scale the canvas's picture is stretched over pixels that it does not match, and at an odd offset
+// each of its pixels falls across two.
 TEST_F(CanvasTest, WhatItInvalidatesCoversWhatItDrew) {
-  for (const float scale : {1.0f, 2.0f}) {
+  for (const float scale : {1.0f, 2.0f, 1.5f, 1.25f}) {
     PixelScale::Set(scale);
-    Canvas& canvas = ShowCanvas();
+    Show("<View size='100,100'><Canvas id='c' size='97,97' margin='1,1,0,0'/></View>");
+    Canvas& canvas = Find<Canvas>("c");
     const std::function<void()> drawings[] = {
         [&] { canvas.DrawRectangle(60.5f, 60.5f, -20, -20); },
         [&] { canvas.DrawEllipse(5, 5, 30, 20); },
