@@ -292,11 +292,22 @@ void Canvas::DrawBitmap(const Bitmap& bitmap, const KivRect& source, const KivRe
 // An edge that falls between pixels covers them whole or not at all, as that of a clip does, since the part of a pixel
 // that an anti-aliased edge covers also depends on where a clip cut it.
 void Canvas::DrawCopy(const Bitmap& bitmap, const KivRect& destination) {
+  const SkImage& image = bitmap.GetImage();
+  const SkRect source = ToSkia(bitmap.GetBounds());
+  // Pixel for pixel onto whole pixels, every loop copies exactly, and the older ones fastest.
+  const SkMatrix& matrix = state_->skia.getTotalMatrix();
+  const SkRect placed = matrix.mapRect(ToSkia(destination));
+  if (matrix.rectStaysRect() && placed.width() == static_cast<float>(image.width()) &&
+      placed.height() == static_cast<float>(image.height()) && placed.left() == std::floor(placed.left()) &&
+      placed.top() == std::floor(placed.top())) {
+    state_->skia.drawImageRect(&image, source, ToSkia(destination), &state_->GetPaint(),
+                               SkCanvas::kFast_SrcRectConstraint);
+    return;
+  }
   SkPaint paint = state_->GetPaint();
   paint.setAntiAlias(false);
   const bool legacy = !std::exchange(gSkForceRasterPipelineBlitter, true);
-  state_->skia.drawImageRect(&bitmap.GetImage(), ToSkia(bitmap.GetBounds()), ToSkia(destination), &paint,
-                             SkCanvas::kFast_SrcRectConstraint);
+  state_->skia.drawImageRect(&image, source, ToSkia(destination), &paint, SkCanvas::kFast_SrcRectConstraint);
   if (legacy) gSkForceRasterPipelineBlitter = false;
 }
 
