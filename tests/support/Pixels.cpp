@@ -52,10 +52,15 @@ testing::AssertionResult SamePixels(const Bitmap& actual, const Bitmap& expected
     return testing::AssertionFailure() << testing::PrintToString(size) << " instead of "
                                        << testing::PrintToString(expected.GetSize());
   }
+  // Row by row, as the tests of partial repaints compare thousands of whole pictures.
+  const Graphic::PixelView& actual_pixels = actual.GetPixels();
+  const Graphic::PixelView& expected_pixels = expected.GetPixels();
   for (int32_t y = 0; y < size.height; ++y) {
+    const auto actual_row = actual_pixels.Row(y);
+    const auto expected_row = expected_pixels.Row(y);
     for (int32_t x = 0; x < size.width; ++x) {
-      testing::AssertionResult same = SamePixel(PixelAt(actual, x, y), PixelAt(expected, x, y), tolerance);
-      if (!same) return same << Format(" at (%d, %d)", x, y);
+      if (actual_row[x] == expected_row[x] || AreClose(actual_row[x], expected_row[x], tolerance)) continue;
+      return SamePixel(actual_row[x], expected_row[x], tolerance) << Format(" at (%d, %d)", x, y);
     }
   }
   return testing::AssertionSuccess();
