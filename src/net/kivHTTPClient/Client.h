@@ -339,6 +339,10 @@ struct Inflater {
   Inflater(const Inflater&) = delete;
   Inflater& operator=(const Inflater&) = delete;
   ~Inflater() { Release(); }
+  /// Decodes `data`, the next piece of a body of the encoding (1 gzip, 2 deflate), and gives `take` each block that
+  /// comes out, as it comes. False when the body cannot be decoded, or when `take` refuses a block.
+  bool Inflate(uint32_t encoding, const char* data, size_t length,
+               const std::function<bool(const char* block, size_t size)>& take);
   void Release();
 
   z_stream stream{};
@@ -565,6 +569,9 @@ struct KivHttpSession {
   };
   /// Makes a new file for a download: at `name` when that is free, else beside it under a name with two numbers in it.
   CreatedFile CreateFileBeside(const std::string& name, bool in_download_folder);
+  /// Puts the file of an answer that has ended where it belongs: renamed onto its final path after a success, else
+  /// removed; then reports `result`.
+  void PlaceFile(uint32_t result);
   /// Ends a failed attempt without its file, unless the file was written in place, and then reports `result`.
   void RemoveOpenFile(uint32_t result);
 
