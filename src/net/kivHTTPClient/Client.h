@@ -346,6 +346,7 @@ struct Inflater {
   void Release();
 
   z_stream stream{};
+  std::unique_ptr<char[]> block;
   bool started = false;
   bool ended = false;
   bool first_call = true;

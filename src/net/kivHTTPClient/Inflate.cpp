@@ -1,5 +1,3 @@
-#include <vector>
-
 #include "net/kivHTTPClient/Client.h"
 
 // Decoding a gzip or deflate body, as it comes.
@@ -25,12 +23,13 @@ bool Inflater::Inflate(uint32_t encoding, const char* data, size_t length,
     started = true;
     first_call = true;
   }
-  std::vector<char> block(kInflateBlock);
+  // Made once for the body: a chunked one may come in many small pieces.
+  if (!block) block.reset(new char[kInflateBlock]);
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
   stream.avail_in = static_cast<uInt>(length);
   for (;;) {
-    stream.next_out = reinterpret_cast<Bytef*>(block.data());
-    stream.avail_out = static_cast<uInt>(block.size());
+    stream.next_out = reinterpret_cast<Bytef*>(block.get());
+    stream.avail_out = static_cast<uInt>(kInflateBlock);
     int result = inflate(&stream, Z_SYNC_FLUSH);
     if (result == Z_DATA_ERROR && first_call) {
       // Some servers send "deflate" without the zlib header.
@@ -46,8 +45,8 @@ bool Inflater::Inflate(uint32_t encoding, const char* data, size_t length,
       continue;
     }
     first_call = false;
-    const size_t produced = block.size() - stream.avail_out;
-    if (produced && !take(block.data(), produced)) return false;
+    const size_t produced = kInflateBlock - stream.avail_out;
+    if (produced && !take(block.get(), produced)) return false;
     if (result == Z_STREAM_END) {
       ended = true;
       Release();
