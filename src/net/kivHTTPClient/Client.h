@@ -416,7 +416,9 @@ struct Response {
   bool written_in_place = false;
   bool target_ready = false;
   bool started_download = false;
+  /// Where the body starts in the resource, and where its first byte goes in the file.
   uint64_t body_base = 0;
+  uint64_t file_base = 0;
 
   Inflater inflater;
   http_parser parser;

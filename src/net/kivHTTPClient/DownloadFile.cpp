@@ -139,6 +139,10 @@ uint32_t KivHttpSession::InitDownloadTarget() {
   Response& r = *response;
   r.body_base =
       r.status == 206 ? (r.range_start ? r.range_start : static_cast<uint64_t>(std::max<int64_t>(asked_start, 0))) : 0;
+  // The last bytes of a resource make a file of their own, wherever they lie in it: the server says where, and that
+  // may be far on. Any other part goes where it was asked to start, which a resume takes from the file.
+  const bool last_bytes = asked_end < -1;
+  r.file_base = r.status == 206 && !last_bytes ? static_cast<uint64_t>(std::max<int64_t>(asked_start, 0)) : 0;
   if (effective_method == KIV_HTTP_METHOD_HEAD || (request.target_file.empty() && !request.save_to_file)) return 0;
   // Only a body that can complete the download goes to a file. Any other that is wanted stays in memory, so that an
   // error page neither harms a partial file nor replaces a target, nor takes a name in the download folder.
@@ -181,9 +185,9 @@ uint32_t KivHttpSession::InitDownloadTarget() {
     r.open_path.clear();
     return KIV_HTTP_ERROR_CODE_FAIL_OPEN_RESPONSE_FILE;
   }
-  // A whole body starts a file written in place afresh, also when it answers a range; one that cannot be emptied
-  // would keep old bytes after the new. A file just made is empty.
-  if (r.written_in_place && r.body_base == 0 && r.status != 206) {
+  // A whole body starts a file written in place afresh, also when it answers a range, and so do the last bytes; one
+  // that cannot be emptied would keep old bytes after the new. A file just made is empty.
+  if (r.written_in_place && (r.status != 206 || last_bytes)) {
     if (const int result = Refused(TestHooks::FileStep::kTruncate) ? UV_EIO : Truncate(r.file); result < 0) {
       KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_init_download_target, uv_fs_ftruncate failed, id=%d, filepath=%s, err=%d, %s",
                    static_cast<int>(id), r.open_path.c_str(), result, uv_strerror(result));

@@ -1240,7 +1240,7 @@ uint32_t KivHttpSession::WriteBody(bool flush) {
       buffers[count++] = uv_buf_init(const_cast<char*>(span), static_cast<unsigned>(span_length));
     const int written = Refused(TestHooks::FileStep::kWrite)
                             ? UV_ENOSPC
-                            : WriteAt(r.file, buffers, count, static_cast<int64_t>(r.body_base + r.file_bytes));
+                            : WriteAt(r.file, buffers, count, static_cast<int64_t>(r.file_base + r.file_bytes));
     if (written < 0 || static_cast<size_t>(written) != waiting) {
       KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_work_write_body, id=%u, err=%d, %s", id, written,
                    written < 0 ? uv_strerror(written) : "short write");

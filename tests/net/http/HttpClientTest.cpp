@@ -957,6 +957,50 @@ TEST_F(HttpClientTest, ResumesDownloads) {
   EXPECT_EQ(folder.Read("part.bin"), "all");
 }
 
+// A range goes into the file where it was asked to start: the last bytes of a resource, whatever their offset, make a
+// file of just those bytes, while a range from a given byte on continues the file there.
+TEST_F(HttpClientTest, WritesARangeWhereItWasAsked) {
+  static uint64_t first_offset;
+  const std::string tail = Bytes(100);
+  const struct {
+    const char* name;
+    const char* existing;
+    int64_t start, end;
+    const char* path;
+    std::string expected;
+    uint64_t offset;
+  } cases[] = {
+      {"last bytes, no file", nullptr, 0, -100, "/tail", tail, 4999999900},
+      {"last bytes over a longer file", "an older and much longer file than the hundred bytes that come", 0, -100,
+       "/tail", tail, 4999999900},
+      {"from a byte on", "0123", 4, -1, "/from4", "0123" + tail, 4},
+  };
+  HttpServer server;
+  server.On("/tail", Respond(206, tail, "Content-Range: bytes 4999999900-4999999999/5000000000\r\n"));
+  server.On("/from4", Respond(206, tail, "Content-Range: bytes 4-103/104\r\n"));
+  for (const auto& c : cases) {
+    TempDir folder;
+    const std::string target = c.existing ? folder.Write("t.bin", c.existing) : folder.Path("t.bin");
+    Session session(KIV_HTTP_METHOD_GET, server.Url(c.path));
+    kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+    kivHTTPSetOption(session, KIV_HTTP_OPTION_RANGE, c.start, c.end);
+    first_offset = UINT64_MAX;
+    kivHTTPSetOption(
+        session, KIV_HTTP_OPTION_ON_DATA, +[](KivHttpSession*, void*, uint64_t offset, const char*, int32_t) {
+          first_offset = std::min(first_offset, offset);
+        });
+    ASSERT_EQ(session.Run(), 0u) << c.name;
+    uv_fs_t stat;
+    ASSERT_EQ(uv_fs_stat(nullptr, &stat, target.c_str(), nullptr), 0) << c.name;
+    const uint64_t size = stat.statbuf.st_size;
+    uv_fs_req_cleanup(&stat);
+    ASSERT_EQ(size, c.expected.size()) << c.name;
+    EXPECT_TRUE(folder.Read("t.bin") == c.expected) << c.name;
+    // The data callback still says where the bytes are in the resource.
+    EXPECT_EQ(first_offset, c.offset) << c.name;
+  }
+}
+
 TEST_F(HttpClientTest, SavesToTheDownloadFolder) {
   TempDir folder;
   const std::string downloads = folder.Path("down\\load");
