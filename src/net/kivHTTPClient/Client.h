@@ -581,6 +581,9 @@ struct KivHttpSession {
   std::unique_ptr<Kiv::Http::Upload> upload_;
   uint32_t job_result_ = 0;
   bool fs_pending_ = false;
+  /// The answer's file is in its place, renamed onto its target: a cancel comes too late to undo that, and the session
+  /// goes on to its end, which a saved body always is.
+  bool file_placed_ = false;
   bool live_ = false;
   uv_work_t work_;
   std::function<void()> job_;

@@ -42,6 +42,16 @@ void BeforeCreating(const std::string& path) {
   if (claim) claim(path);
 }
 
+std::mutex rename_mutex;
+std::atomic<bool> rename_watched = false;
+std::function<void(KivHttpSession*, bool)> rename_watch;
+
+void DuringRename(KivHttpSession* session, bool done) {
+  if (!rename_watched.load(std::memory_order_relaxed)) return;
+  std::lock_guard lock(rename_mutex);
+  if (rename_watch) rename_watch(session, done);
+}
+
 }  // namespace
 
 namespace Kiv::Http {
@@ -91,6 +101,12 @@ int CloseDownloadFile(uv_file& file) {
 }  // namespace Kiv::Http
 
 void TestHooks::FailNextFileStep(FileStep step) { failing_step = static_cast<int>(step); }
+
+void TestHooks::DuringRename(std::function<void(KivHttpSession*, bool)> during) {
+  std::lock_guard lock(rename_mutex);
+  rename_watched = static_cast<bool>(during);
+  rename_watch = std::move(during);
+}
 
 void TestHooks::BeforeCreatingFile(std::function<void(const std::string&)> hook) {
   std::lock_guard lock(claim_mutex);
@@ -199,11 +215,17 @@ uint32_t KivHttpSession::InitDownloadTarget() {
 
 void KivHttpSession::PlaceFile(uint32_t result) {
   Response& r = *response;
+  const bool renames = result == 0 && r.open_path != r.final_path;
+  if (renames) DuringRename(this, false);
+  // A cancel is taken while the target is still what it was, and the file goes; once the file is in its place, the
+  // session reports that.
+  if (result == 0 && cancel) result = KIV_HTTP_ERROR_CODE_CANCEL;
   if (result != 0) {
     RemoveOpenFile(result);
     return;
   }
-  if (r.open_path == r.final_path) {
+  if (!renames) {
+    file_placed_ = true;
     OnReceiveResult(result);
     return;
   }
@@ -212,7 +234,9 @@ void KivHttpSession::PlaceFile(uint32_t result) {
     const ssize_t status = request->result;
     uv_fs_req_cleanup(request);
     session->fs_pending_ = false;
+    DuringRename(session, true);
     if (status >= 0) {
+      session->file_placed_ = true;
       session->OnReceiveResult(0);
       return;
     }
@@ -220,6 +244,7 @@ void KivHttpSession::PlaceFile(uint32_t result) {
                  static_cast<int>(status));
     session->RemoveOpenFile(KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE);
   };
+  DuringRename(this, false);
   // One step, so that the target is either the old file or the new one.
   file_request_.data = this;
   fs_pending_ = true;

@@ -397,7 +397,7 @@ bool KivHttpSession::ReceivesIntoMemory() const {
 }
 
 bool KivHttpSession::CheckCancel() {
-  if (!cancel) return false;
+  if (!cancel || file_placed_) return false;
   KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_check_session_cancel_and_notify, session canceled, id=%u.", id);
   connection.reset();
   Complete(KIV_HTTP_ERROR_CODE_CANCEL);

@@ -1092,6 +1092,28 @@ TEST_F(HttpClientTest, RemovesItsTemporaryWhenSavingFails) {
   }
 }
 
+// A cancel that comes as the finished file is renamed onto the target is taken before the rename, or not at all: what
+// the session reports is what became of the target. A shutdown cancels in the same way.
+TEST_F(HttpClientTest, ReportsWhatTheRenameDidWhenCancelledDuringIt) {
+  HttpServer server;
+  server.On("/r", Respond(200, "new"));
+  for (const bool done : {false, true}) {
+    SCOPED_TRACE(done ? "as the rename has ended" : "as the rename begins");
+    TempDir folder;
+    const std::string target = folder.Write("t.txt", "old");
+    Http::TestHooks::DuringRename([done](KivHttpSession* session, bool now_done) {
+      if (now_done == done) kivHTTPCancelRequest(session);
+    });
+    Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
+    kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+    const KivHttpResult result = session.Run();
+    Http::TestHooks::DuringRename(nullptr);
+    EXPECT_EQ(result, done ? 0u : uint32_t{KIV_HTTP_ERROR_CODE_CANCEL});
+    EXPECT_EQ(folder.Read("t.txt"), done ? "new" : "old");
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>({"t.txt"}));
+  }
+}
+
 // A download that is ended while its body comes in leaves neither its temporary nor a changed target, however it ends.
 TEST_F(HttpClientTest, RemovesItsTemporaryWhenEndedMidBody) {
   struct Arrival {
