@@ -570,7 +570,8 @@ struct KivHttpSession {
     /// Why the file could not be made at `path`; 0 with no path when every name tried was taken.
     int error = 0;
   };
-  /// Makes a new file for a download: at `name` when that is free, else beside it under a name with two numbers in it.
+  /// Makes a new file for a download beside `name`, under a name with two numbers in it; in the download folder, at
+  /// `name` itself when that is free.
   CreatedFile CreateFileBeside(const std::string& name, bool in_download_folder);
   /// Puts the file of an answer that has ended where it belongs: renamed onto its final path after a success, else
   /// removed; then reports `result`.

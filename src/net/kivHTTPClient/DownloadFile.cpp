@@ -131,9 +131,11 @@ KivHttpSession::CreatedFile KivHttpSession::CreateFileBeside(const std::string& 
   const size_t slash = base.find_last_of("/\\");
   const size_t dot = base.rfind('.');
   const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  // The name itself, then three with numbers in them. Each is taken by creating the file, which fails when it exists,
-  // so that two downloads of one name at the same moment never share a file.
-  for (int tries = name.empty() ? 1 : 0; tries < 4; ++tries) {
+  // The name itself in the download folder, then three with numbers in them. Each is taken by creating the file, which
+  // fails when it exists, so that two downloads of one name at the same moment never share a file. A target is never
+  // written itself, even where it does not exist yet: another download of it may put its file there meanwhile, which
+  // this one would then take for its own, to remove it when it fails, or to report as its own when it succeeds.
+  for (int tries = name.empty() || !in_download_folder ? 1 : 0; tries < 4; ++tries) {
     std::string path = base;
     if (tries > 0) {
       const auto a = static_cast<uint32_t>(std::time(nullptr));

@@ -1092,6 +1092,57 @@ TEST_F(HttpClientTest, RemovesItsTemporaryWhenSavingFails) {
   }
 }
 
+// Two downloads of one target that did not exist: the second ends first and puts its file there. The first then keeps
+// its hands off that file when it fails, and puts its own there when it succeeds.
+TEST_F(HttpClientTest, LeavesTheFileOfAnotherDownloadOfItsTargetAlone) {
+  struct Arrival {
+    std::mutex mutex;
+    std::condition_variable came;
+    bool data = false;
+  };
+  static Arrival arrival;
+  for (const bool first_succeeds : {false, true}) {
+    SCOPED_TRACE(first_succeeds ? "the first succeeds" : "the first fails");
+    TempDir folder;
+    const std::string target = folder.Path("t.txt");
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    TcpServer server([&, released](Peer& peer) {
+      const std::string head = peer.ReadThrough("\r\n\r\n");
+      if (head.starts_with("GET /second")) {
+        peer.Send("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecond");
+        return;
+      }
+      if (!head.starts_with("GET /first")) return;
+      peer.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nfirst");
+      released.wait();
+      if (first_succeeds) peer.Send("-part");
+    });
+    arrival.data = false;
+    Session first(KIV_HTTP_METHOD_GET, server.Url("/first"));
+    kivHTTPSetOption(first, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+    kivHTTPSetOption(
+        first, KIV_HTTP_OPTION_ON_DATA, +[](KivHttpSession*, void*, uint64_t, const char*, int32_t) {
+          std::lock_guard lock(arrival.mutex);
+          arrival.data = true;
+          arrival.came.notify_all();
+        });
+    ASSERT_EQ(kivHTTPSendRequest(first), 0u);
+    {
+      std::unique_lock lock(arrival.mutex);
+      ASSERT_TRUE(arrival.came.wait_for(lock, std::chrono::seconds(30), [] { return arrival.data; }));
+    }
+    Session second(KIV_HTTP_METHOD_GET, server.Url("/second"));
+    kivHTTPSetOption(second, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+    ASSERT_EQ(second.Run(), 0u);
+    EXPECT_EQ(folder.Read("t.txt"), "second");
+    release.set_value();
+    EXPECT_EQ(first.outcome.Wait(), first_succeeds ? 0u : uint32_t{KIV_HTTP_ERROR_CODE_FAIL_RECV});
+    EXPECT_EQ(folder.Read("t.txt"), first_succeeds ? "first-part" : "second");
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>({"t.txt"}));
+  }
+}
+
 // A cancel that comes as the finished file is renamed onto the target is taken before the rename, or not at all: what
 // the session reports is what became of the target. A shutdown cancels in the same way.
 TEST_F(HttpClientTest, ReportsWhatTheRenameDidWhenCancelledDuringIt) {
