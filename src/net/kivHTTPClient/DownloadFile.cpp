@@ -88,6 +88,24 @@ int WriteAt(uv_file file, const uv_buf_t* buffers, unsigned count, int64_t offse
   return written;
 }
 
+std::optional<std::pair<uint64_t, uint64_t>> IdentityOf(uv_file file) {
+  uv_fs_t request;
+  std::optional<std::pair<uint64_t, uint64_t>> identity;
+  if (uv_fs_fstat(nullptr, &request, file, nullptr) == 0)
+    identity.emplace(request.statbuf.st_dev, request.statbuf.st_ino);
+  uv_fs_req_cleanup(&request);
+  return identity;
+}
+
+std::optional<std::pair<uint64_t, uint64_t>> IdentityAt(const std::string& path) {
+  uv_fs_t request;
+  std::optional<std::pair<uint64_t, uint64_t>> identity;
+  if (uv_fs_stat(nullptr, &request, path.c_str(), nullptr) == 0)
+    identity.emplace(request.statbuf.st_dev, request.statbuf.st_ino);
+  uv_fs_req_cleanup(&request);
+  return identity;
+}
+
 bool Refused(TestHooks::FileStep step) {
   int expected = static_cast<int>(step);
   return failing_step.load(std::memory_order_relaxed) == expected && failing_step.compare_exchange_strong(expected, -1);
@@ -170,7 +188,9 @@ uint32_t KivHttpSession::InitDownloadTarget() {
   if (!request.target_file.empty() && ranged) {
     r.final_path = r.open_path = request.target_file;
     r.written_in_place = true;
-    r.file = error = OpenFile(r.open_path, UV_FS_O_RDWR | UV_FS_O_CREAT);
+    r.file = error = OpenFile(r.open_path, UV_FS_O_RDWR | UV_FS_O_CREAT | UV_FS_O_EXCL);
+    r.made_file = r.file >= 0;
+    if (r.file == UV_EEXIST) r.file = error = OpenFile(r.open_path, UV_FS_O_RDWR | UV_FS_O_CREAT);
   } else {
     const bool beside_target = !request.target_file.empty();
     std::string name;
@@ -193,8 +213,10 @@ uint32_t KivHttpSession::InitDownloadTarget() {
     r.final_path = beside_target ? request.target_file : created.path;
     r.open_path = std::move(created.path);
     r.file = created.file;
+    r.made_file = r.file >= 0;
     error = created.error;
   }
+  if (r.made_file) r.made_identity = IdentityOf(r.file);
   if (r.file < 0) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_init_download_target, uv_fs_open failed, id=%d, filepath=%s, err=%d, %s",
                  static_cast<int>(id), r.open_path.c_str(), error, uv_strerror(error));
@@ -265,9 +287,18 @@ void KivHttpSession::PlaceFile(uint32_t result) {
 void KivHttpSession::RemoveOpenFile(uint32_t result) {
   Response& r = *response;
   r.result = result;
-  if (r.written_in_place) {
-    // What a later resume can continue from.
+  // A file written in place is what a later resume continues from, unless this session made it and stored nothing in
+  // it: then there was none before, and there is none after.
+  if (r.written_in_place && !(r.made_file && r.file_bytes == 0)) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_rename_response_file, resume fail, do not delete the file, sid=%d, error=%d",
+                 static_cast<int>(id), static_cast<int>(result));
+    OnReceiveResult(result);
+    return;
+  }
+  // Only the file that this session made goes, and only while its path still leads to it: another download of the
+  // same target, or the host, may have put a file of its own there since.
+  if (!r.made_file || (r.made_identity && IdentityAt(r.open_path) != r.made_identity)) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_rename_response_file, not the file made, do not delete it, sid=%d, error=%d",
                  static_cast<int>(id), static_cast<int>(result));
     OnReceiveResult(result);
     return;

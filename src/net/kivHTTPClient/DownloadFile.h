@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "net/kivHTTPClient/TestHooks.h"
 
@@ -22,6 +23,9 @@ int CloseFile(uv_file& file);
 int WriteAt(uv_file file, const uv_buf_t* buffers, unsigned count, int64_t offset);
 /// Closing may be where the system reports that the bytes could not be stored.
 int CloseDownloadFile(uv_file& file);
+/// A file's device and its number there, which name it whatever path leads to it; none when they cannot be read.
+std::optional<std::pair<uint64_t, uint64_t>> IdentityOf(uv_file file);
+std::optional<std::pair<uint64_t, uint64_t>> IdentityAt(const std::string& path);
 /// Whether a test has made this step fail, once.
 bool Refused(TestHooks::FileStep step);
 

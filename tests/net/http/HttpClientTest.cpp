@@ -1063,6 +1063,44 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
+// A resume or a range written in place into a target that did not exist leaves no file when it fails before any of
+// the body was stored, as there was none before; a part that did arrive stays for the next resume.
+TEST_F(HttpClientTest, LeavesNoEmptyFileWhereAFailedResumeFoundNone) {
+  const struct {
+    const char* name;
+    Reply reply;
+    std::function<void(KivHttpSession*)> options;
+    KivHttpResult result;
+    std::optional<std::string> left;
+  } cases[] = {
+      {"cut before the body", Raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n", Reply::Then::kClose),
+       [](KivHttpSession* s) { kivHTTPSetOption(s, KIV_HTTP_OPTION_RESUME, 1); }, KIV_HTTP_ERROR_CODE_FAIL_RECV,
+       std::nullopt},
+      {"cut in the body", Raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", Reply::Then::kClose),
+       [](KivHttpSession* s) { kivHTTPSetOption(s, KIV_HTTP_OPTION_RESUME, 1); }, KIV_HTTP_ERROR_CODE_FAIL_RECV, "abc"},
+      {"a part not asked for", Respond(206, "efgh", "Content-Range: bytes 4-7/8\r\n"),
+       [](KivHttpSession* s) { kivHTTPSetOption(s, KIV_HTTP_OPTION_RESUME, 1); }, KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR,
+       std::nullopt},
+      {"a range, writing refused", Respond(206, "efgh", "Content-Range: bytes 4-7/8\r\n"),
+       [](KivHttpSession* s) {
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_RANGE, int64_t{4}, int64_t{-1});
+         Http::TestHooks::FailNextFileStep(Http::TestHooks::FileStep::kWrite);
+       },
+       KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    TempDir folder;
+    HttpServer server;
+    server.On("/r", c.reply);
+    Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
+    kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, folder.Path("t.bin").c_str());
+    c.options(session);
+    EXPECT_EQ(session.Run(), c.result) << c.name;
+    EXPECT_EQ(folder.Read("t.bin"), c.left) << c.name;
+    EXPECT_EQ(NamesIn(folder.Path()).size(), c.left ? 1u : 0u) << c.name;
+  }
+}
+
 // Once the file beside the target is made, every step that fails removes it again, and the target stays as it was.
 TEST_F(HttpClientTest, RemovesItsTemporaryWhenSavingFails) {
   const struct {
