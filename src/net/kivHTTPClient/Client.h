@@ -335,6 +335,9 @@ struct Upload {
 };
 
 struct Inflater {
+  /// What one call of the decoder makes at most.
+  static constexpr size_t kBlock = 131072;
+
   Inflater() = default;
   Inflater(const Inflater&) = delete;
   Inflater& operator=(const Inflater&) = delete;

@@ -3,12 +3,6 @@
 // Decoding a gzip or deflate body, as it comes.
 namespace Kiv::Http {
 
-namespace {
-
-constexpr size_t kInflateBlock = 131072;
-
-}  // namespace
-
 void Inflater::Release() {
   if (started) inflateEnd(&stream);
   started = false;
@@ -24,12 +18,12 @@ bool Inflater::Inflate(uint32_t encoding, const char* data, size_t length,
     first_call = true;
   }
   // Made once for the body: a chunked one may come in many small pieces.
-  if (!block) block.reset(new char[kInflateBlock]);
+  if (!block) block.reset(new char[kBlock]);
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
   stream.avail_in = static_cast<uInt>(length);
   for (;;) {
     stream.next_out = reinterpret_cast<Bytef*>(block.get());
-    stream.avail_out = static_cast<uInt>(kInflateBlock);
+    stream.avail_out = static_cast<uInt>(kBlock);
     int result = inflate(&stream, Z_SYNC_FLUSH);
     if (result == Z_DATA_ERROR && first_call) {
       // Some servers send "deflate" without the zlib header.
@@ -45,7 +39,7 @@ bool Inflater::Inflate(uint32_t encoding, const char* data, size_t length,
       continue;
     }
     first_call = false;
-    const size_t produced = kInflateBlock - stream.avail_out;
+    const size_t produced = kBlock - stream.avail_out;
     if (produced && !take(block.get(), produced)) return false;
     if (result == Z_STREAM_END) {
       ended = true;

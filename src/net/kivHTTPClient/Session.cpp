@@ -182,14 +182,15 @@ int OnBody(http_parser* parser, const char* at, size_t length) {
   Response& r = *session->response;
   r.wire_bytes += length;
   if (r.encoding != 0) {
-    // Each block is handed on as it comes out, so that what a few bytes decode to is never held at once.
+    // Handed on a block at a time, so that what a few bytes decode to is never held at once; the rest at the end of
+    // the read, as a plain body's bytes are, also when they come in many small chunks.
     const auto take = [session, &r](const char* block, size_t size) {
       if (!http_buf_append(&r.pending, block, static_cast<int32_t>(size))) {
         r.job_error = KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
         return false;
       }
       r.decoded_bytes += size;
-      r.job_error = session->WriteBody(false);
+      if (r.decoded_bytes - r.handed_bytes >= Inflater::kBlock) r.job_error = session->WriteBody(false);
       return r.job_error == 0;
     };
     if (!r.inflater.Inflate(r.encoding, at, length, take)) {
@@ -1142,7 +1143,7 @@ void KivHttpSession::ParseAndWrite(const char* data, size_t count, bool at_end) 
   const bool skipped = r.status == 304 || r.status == 416 || (is_redirect_status(r.status) && !request.redirect_body);
   if (effective_method == KIV_HTTP_METHOD_HEAD || skipped) return;
   const bool flush = r.parse_state == 3 || at_end;
-  // A decoded body was handed on block by block while it was parsed; what is left is what a file gathers.
+  // A decoded body was handed on block by block while it was parsed; what was all handed on needs nothing more.
   if (r.encoding != 0 && r.target_ready && r.pending.length == 0) return;
   r.job_error = WriteBody(flush);
   r.spans.clear();
