@@ -190,7 +190,9 @@ int OnBody(http_parser* parser, const char* at, size_t length) {
         return false;
       }
       r.decoded_bytes += size;
-      if (r.decoded_bytes - r.handed_bytes >= Inflater::kBlock) r.job_error = session->WriteBody(false);
+      if (r.decoded_bytes - r.handed_bytes < Inflater::kBlock) return true;
+      // What a read decodes to may take long to hand on: a cancel ends it between blocks.
+      r.job_error = session->cancel ? uint32_t{KIV_HTTP_ERROR_CODE_CANCEL} : session->WriteBody(false);
       return r.job_error == 0;
     };
     if (!r.inflater.Inflate(r.encoding, at, length, take)) {

@@ -1405,6 +1405,21 @@ TEST_F(HttpClientTest, HandsTheBodyToItsDataCallback) {
 // The loop thread reads small answers into memory itself, but every callback except the upload progress still runs on
 // the worker pool, with or without the callbacks that keep the reading there, and also for a body large enough to be
 // read beside the jobs that hand it on.
+// A cancel stops a compressed body between its blocks: what one read of it decodes to is not handed on after the end.
+TEST_F(HttpClientTest, HandsOnNoMoreOfACompressedBodyOnceCancelled) {
+  static std::atomic<int> calls;
+  HttpServer server;
+  server.On("/zeros", Respond(200, Compress(std::string(16 << 20, '\0'), 31), "Content-Encoding: gzip\r\n"));
+  calls = 0;
+  Session session(KIV_HTTP_METHOD_GET, server.Url("/zeros"));
+  kivHTTPSetOption(
+      session, KIV_HTTP_OPTION_ON_DATA, +[](KivHttpSession* s, void*, uint64_t, const char*, int32_t) {
+        if (++calls == 1) kivHTTPCancelRequest(s);
+      });
+  EXPECT_EQ(session.Run(), KIV_HTTP_ERROR_CODE_CANCEL);
+  EXPECT_EQ(calls, 1);
+}
+
 TEST_F(HttpClientTest, CallsBackFromTheWorkerPoolAndReportsUploadsFromTheLoop) {
   struct Threads {
     std::mutex mutex;
