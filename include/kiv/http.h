@@ -127,8 +127,8 @@ enum {
   /* int32_t ms: for the whole session from when it leaves the queue; none by default. */
   KIV_HTTP_OPTION_SESSION_TIMEOUT = 5,
 
-  /* path: save a wanted body there, when its status is 200 or 206. An existing file is replaced only on success,
-   * except that a resumed or ranged download is written in place. */
+  /* path: save a wanted body there, when its status is 200 or 206. An existing file is replaced, and a missing one
+   * made, only on success, except that a resumed or ranged download is written in place. */
   KIV_HTTP_OPTION_TARGET_FILE = 101,
   /* flag: save a body of status 200 or 206 under a free name in the download folder; see KIV_HTTP_INFO_FILE_PATH.
    * Clears the target. */

@@ -335,13 +335,21 @@ struct Upload {
 };
 
 struct Inflater {
+  /// What one call of the decoder makes at most.
+  static constexpr size_t kBlock = 131072;
+
   Inflater() = default;
   Inflater(const Inflater&) = delete;
   Inflater& operator=(const Inflater&) = delete;
   ~Inflater() { Release(); }
+  /// Decodes `data`, the next piece of a body of the encoding (1 gzip, 2 deflate), and gives `take` each block that
+  /// comes out, as it comes. False when the body cannot be decoded, or when `take` refuses a block.
+  bool Inflate(uint32_t encoding, const char* data, size_t length,
+               const std::function<bool(const char* block, size_t size)>& take);
   void Release();
 
   z_stream stream{};
+  std::unique_ptr<char[]> block;
   bool started = false;
   bool ended = false;
   bool first_call = true;
@@ -409,9 +417,14 @@ struct Response {
   uv_file file = -1;
   uint64_t file_bytes = 0;
   bool written_in_place = false;
+  /// The open file was made by this attempt, where there was none; and which file that is, whatever path leads to it.
+  bool made_file = false;
+  std::optional<std::pair<uint64_t, uint64_t>> made_identity;
   bool target_ready = false;
   bool started_download = false;
+  /// Where the body starts in the resource, and where its first byte goes in the file.
   uint64_t body_base = 0;
+  uint64_t file_base = 0;
 
   Inflater inflater;
   http_parser parser;
@@ -563,14 +576,21 @@ struct KivHttpSession {
     /// Why the file could not be made at `path`; 0 with no path when every name tried was taken.
     int error = 0;
   };
-  /// Makes a new file for a download: at `name` when that is free, else beside it under a name with two numbers in it.
+  /// Makes a new file for a download beside `name`, under a name with two numbers in it; in the download folder, at
+  /// `name` itself when that is free.
   CreatedFile CreateFileBeside(const std::string& name, bool in_download_folder);
+  /// Puts the file of an answer that has ended where it belongs: renamed onto its final path after a success, else
+  /// removed; then reports `result`.
+  void PlaceFile(uint32_t result);
   /// Ends a failed attempt without its file, unless the file was written in place, and then reports `result`.
   void RemoveOpenFile(uint32_t result);
 
   std::unique_ptr<Kiv::Http::Upload> upload_;
   uint32_t job_result_ = 0;
   bool fs_pending_ = false;
+  /// The answer's file is in its place, renamed onto its target: a cancel comes too late to undo that, and the session
+  /// goes on to its end, which a saved body always is.
+  bool file_placed_ = false;
   bool live_ = false;
   uv_work_t work_;
   std::function<void()> job_;

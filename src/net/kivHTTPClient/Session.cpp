@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
-#include <ctime>
 #include <mutex>
 
 #include "foundation/Strings.h"
 #include "net/kivHTTPClient/Client.h"
+#include "net/kivHTTPClient/DownloadFile.h"
 #include "net/kivHTTPClient/TestHooks.h"
 
 using namespace Kiv;
@@ -29,76 +29,6 @@ constexpr size_t kChunk = 16384;
 constexpr size_t kReadSize = 32768;
 // A large body is read in buffers that double, up to this, while reads fill them.
 constexpr size_t kLargestRead = 262144;
-constexpr size_t kInflateBlock = 131072;
-
-bool FileExists(const std::string& path) {
-  uv_fs_t request;
-  const bool found = uv_fs_stat(nullptr, &request, path.c_str(), nullptr) == 0;
-  uv_fs_req_cleanup(&request);
-  return found;
-}
-
-std::optional<uint64_t> FileSize(const std::string& path) {
-  uv_fs_t request;
-  std::optional<uint64_t> size;
-  if (uv_fs_stat(nullptr, &request, path.c_str(), nullptr) == 0 && !(request.statbuf.st_mode & S_IFDIR))
-    size = request.statbuf.st_size;
-  uv_fs_req_cleanup(&request);
-  return size;
-}
-
-uv_file OpenFile(const std::string& path, int flags) {
-  uv_fs_t request;
-  const int result = uv_fs_open(nullptr, &request, path.c_str(), flags, 0644, nullptr);
-  uv_fs_req_cleanup(&request);
-  return result;
-}
-
-/// The system's answer to closing, 0 or a libuv error; the handle is gone either way.
-int CloseFile(uv_file& file) {
-  if (file < 0) return 0;
-  uv_fs_t request;
-  const int result = uv_fs_close(nullptr, &request, file, nullptr);
-  uv_fs_req_cleanup(&request);
-  file = -1;
-  return result;
-}
-
-/// The bytes written, or a libuv error.
-int WriteAt(uv_file file, const uv_buf_t* buffers, unsigned count, int64_t offset) {
-  uv_fs_t request;
-  const int written = uv_fs_write(nullptr, &request, file, buffers, count, offset, nullptr);
-  uv_fs_req_cleanup(&request);
-  return written;
-}
-
-int Truncate(uv_file file) {
-  uv_fs_t request;
-  const int result = uv_fs_ftruncate(nullptr, &request, file, 0, nullptr);
-  uv_fs_req_cleanup(&request);
-  return result;
-}
-
-std::atomic<int> failing_step = -1;
-std::mutex claim_mutex;
-std::function<void(const std::string&)> claim;
-
-/// Whether a test has made this step fail, once.
-bool Refused(TestHooks::FileStep step) {
-  int expected = static_cast<int>(step);
-  return failing_step.load(std::memory_order_relaxed) == expected && failing_step.compare_exchange_strong(expected, -1);
-}
-
-/// Closing may be where the system reports that the bytes could not be stored.
-int CloseDownloadFile(uv_file& file) {
-  const int closed = CloseFile(file);
-  return Refused(TestHooks::FileStep::kClose) ? UV_EIO : closed;
-}
-
-void BeforeCreating(const std::string& path) {
-  std::lock_guard lock(claim_mutex);
-  if (claim) claim(path);
-}
 
 std::mutex beside_mutex;
 std::atomic<bool> beside_watched = false;
@@ -148,13 +78,6 @@ std::string QuotedName(std::string_view name) {
 
 }  // namespace
 
-void TestHooks::FailNextFileStep(FileStep step) { failing_step = static_cast<int>(step); }
-
-void TestHooks::BeforeCreatingFile(std::function<void(const std::string&)> hook) {
-  std::lock_guard lock(claim_mutex);
-  claim = std::move(hook);
-}
-
 void TestHooks::AfterReadBesideJob(std::function<void(size_t)> seen) {
   std::lock_guard lock(beside_mutex);
   beside_watched = static_cast<bool>(seen);
@@ -167,11 +90,6 @@ namespace Kiv::Http {
 
 Upload::~Upload() {
   for (uv_file& file : files) CloseFile(file);
-}
-
-void Inflater::Release() {
-  if (started) inflateEnd(&stream);
-  started = false;
 }
 
 Response::Response() : next_capacity(kReadSize) {
@@ -192,58 +110,6 @@ KivHttpSession* SessionOf(http_parser* parser) { return static_cast<KivHttpSessi
 
 /// An answer that only says the final one is coming. 101 is final: it ends HTTP on the connection.
 bool IsInterim(uint32_t status) { return status >= 100 && status < 200 && status != 101; }
-
-bool InflateInto(KivHttpSession* session, const char* data, size_t length) {
-  Response& r = *session->response;
-  Inflater& in = r.inflater;
-  if (in.ended) return true;
-  if (!in.started) {
-    in.stream = {};
-    if (inflateInit2(&in.stream, r.encoding == 1 ? 47 : 15) != Z_OK) return false;
-    in.started = true;
-    in.first_call = true;
-  }
-  std::vector<char> block(kInflateBlock);
-  in.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-  in.stream.avail_in = static_cast<uInt>(length);
-  for (;;) {
-    in.stream.next_out = reinterpret_cast<Bytef*>(block.data());
-    in.stream.avail_out = static_cast<uInt>(block.size());
-    int result = inflate(&in.stream, Z_SYNC_FLUSH);
-    if (result == Z_DATA_ERROR && in.first_call) {
-      // Some servers send "deflate" without the zlib header.
-      inflateEnd(&in.stream);
-      in.stream = {};
-      if (inflateInit2(&in.stream, -15) != Z_OK) {
-        in.started = false;
-        return false;
-      }
-      in.first_call = false;
-      in.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-      in.stream.avail_in = static_cast<uInt>(length);
-      continue;
-    }
-    in.first_call = false;
-    const size_t produced = block.size() - in.stream.avail_out;
-    if (produced && !http_buf_append(&r.pending, block.data(), static_cast<int32_t>(produced))) {
-      r.job_error = KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
-      return false;
-    }
-    r.decoded_bytes += produced;
-    if (result == Z_STREAM_END) {
-      in.ended = true;
-      in.Release();
-      return true;
-    }
-    if (result == Z_BUF_ERROR && in.stream.avail_in == 0) return true;
-    if (result != Z_OK) {
-      in.Release();
-      return false;
-    }
-    // All output is drained: inflate is called again while it may hold more.
-    if (in.stream.avail_in == 0 && in.stream.avail_out != 0) return true;
-  }
-}
 
 int OnMessageBegin(http_parser* parser) {
   Response& r = *SessionOf(parser)->response;
@@ -316,7 +182,20 @@ int OnBody(http_parser* parser, const char* at, size_t length) {
   Response& r = *session->response;
   r.wire_bytes += length;
   if (r.encoding != 0) {
-    if (!InflateInto(session, at, length)) {
+    // Handed on a block at a time, so that what a few bytes decode to is never held at once; the rest at the end of
+    // the read, as a plain body's bytes are, also when they come in many small chunks.
+    const auto take = [session, &r](const char* block, size_t size) {
+      if (!http_buf_append(&r.pending, block, static_cast<int32_t>(size))) {
+        r.job_error = KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
+        return false;
+      }
+      r.decoded_bytes += size;
+      if (r.decoded_bytes - r.handed_bytes < Inflater::kBlock) return true;
+      // What a read decodes to may take long to hand on: a cancel ends it between blocks.
+      r.job_error = session->cancel ? uint32_t{KIV_HTTP_ERROR_CODE_CANCEL} : session->WriteBody(false);
+      return r.job_error == 0;
+    };
+    if (!r.inflater.Inflate(r.encoding, at, length, take)) {
       if (!r.job_error) r.job_error = KIV_HTTP_ERROR_CODE_FAIL_PARSE_RESPONSE;
       return -1;
     }
@@ -521,7 +400,7 @@ bool KivHttpSession::ReceivesIntoMemory() const {
 }
 
 bool KivHttpSession::CheckCancel() {
-  if (!cancel) return false;
+  if (!cancel || file_placed_) return false;
   KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_check_session_cancel_and_notify, session canceled, id=%u.", id);
   connection.reset();
   Complete(KIV_HTTP_ERROR_CODE_CANCEL);
@@ -1265,7 +1144,10 @@ void KivHttpSession::ParseAndWrite(const char* data, size_t count, bool at_end) 
   if (r.job_error || r.parse_state < 2 || r.parse_state == 4) return;
   const bool skipped = r.status == 304 || r.status == 416 || (is_redirect_status(r.status) && !request.redirect_body);
   if (effective_method == KIV_HTTP_METHOD_HEAD || skipped) return;
-  r.job_error = WriteBody(r.parse_state == 3 || at_end);
+  const bool flush = r.parse_state == 3 || at_end;
+  // A decoded body was handed on block by block while it was parsed; what was all handed on needs nothing more.
+  if (r.encoding != 0 && r.target_ready && r.pending.length == 0) return;
+  r.job_error = WriteBody(flush);
   r.spans.clear();
 }
 
@@ -1361,7 +1243,7 @@ uint32_t KivHttpSession::WriteBody(bool flush) {
       buffers[count++] = uv_buf_init(const_cast<char*>(span), static_cast<unsigned>(span_length));
     const int written = Refused(TestHooks::FileStep::kWrite)
                             ? UV_ENOSPC
-                            : WriteAt(r.file, buffers, count, static_cast<int64_t>(r.body_base + r.file_bytes));
+                            : WriteAt(r.file, buffers, count, static_cast<int64_t>(r.file_base + r.file_bytes));
     if (written < 0 || static_cast<size_t>(written) != waiting) {
       KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_work_write_body, id=%u, err=%d, %s", id, written,
                    written < 0 ? uv_strerror(written) : "short write");
@@ -1379,102 +1261,6 @@ uint32_t KivHttpSession::WriteBody(bool flush) {
       KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_write_body_result, uv_fs_close failed, id=%u, err=%d, %s.", id, closed,
                    uv_strerror(closed));
       return KIV_HTTP_ERROR_CODE_FAIL_OTHER;
-    }
-  }
-  return 0;
-}
-
-KivHttpSession::CreatedFile KivHttpSession::CreateFileBeside(const std::string& name, bool in_download_folder) {
-  std::string base = name;
-  if (in_download_folder) {
-    std::string folder;
-    if (const auto options = Options()) {
-      std::shared_lock lock(options->mutex);
-      if (options->download_folder) folder = *options->download_folder;
-    }
-    if (folder.empty()) {
-      char text[1024];
-      size_t size = sizeof text;
-      if (uv_os_tmpdir(text, &size) == 0) folder = WithForwardSlashes(text) + "/";
-    }
-    base = folder + name;
-  }
-  const size_t slash = base.find_last_of("/\\");
-  const size_t dot = base.rfind('.');
-  const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  // The name itself, then three with numbers in them. Each is taken by creating the file, which fails when it exists,
-  // so that two downloads of one name at the same moment never share a file.
-  for (int tries = name.empty() ? 1 : 0; tries < 4; ++tries) {
-    std::string path = base;
-    if (tries > 0) {
-      const auto a = static_cast<uint32_t>(std::time(nullptr));
-      const auto b = static_cast<uint32_t>(std::rand() & 0xff) | static_cast<uint32_t>(uv_hrtime() << 16);
-      char suffix[32];
-      std::snprintf(suffix, sizeof suffix, "_%08x_%08x", a, b);
-      path = has_extension ? base.substr(0, dot) + suffix + base.substr(dot) : base + suffix + ".tmp";
-    }
-    BeforeCreating(path);
-    const uv_file file = OpenFile(path, UV_FS_O_RDWR | UV_FS_O_CREAT | UV_FS_O_EXCL);
-    if (file >= 0) return {std::move(path), file};
-    // A folder of that name answers otherwise on some systems, but it is a name in use all the same.
-    if (file != UV_EEXIST && !FileExists(path)) return {std::move(path), -1, file};
-  }
-  return {};
-}
-
-uint32_t KivHttpSession::InitDownloadTarget() {
-  Response& r = *response;
-  r.body_base =
-      r.status == 206 ? (r.range_start ? r.range_start : static_cast<uint64_t>(std::max<int64_t>(asked_start, 0))) : 0;
-  if (effective_method == KIV_HTTP_METHOD_HEAD || (request.target_file.empty() && !request.save_to_file)) return 0;
-  // Only a body that can complete the download goes to a file. Any other that is wanted stays in memory, so that an
-  // error page neither harms a partial file nor replaces a target, nor takes a name in the download folder.
-  if (r.status != 200 && r.status != 206) return 0;
-  const bool ranged = asked_start != 0 || asked_end != 0 || request.resume;
-  int error = 0;
-  if (!request.target_file.empty() && ranged) {
-    r.final_path = r.open_path = request.target_file;
-    r.written_in_place = true;
-    r.file = error = OpenFile(r.open_path, UV_FS_O_RDWR | UV_FS_O_CREAT);
-  } else {
-    const bool beside_target = !request.target_file.empty();
-    std::string name;
-    if (!beside_target) {
-      AnalyzedUrl url;
-      if (analyze_url(current_url, &url)) {
-        name = url_char_escape(url.path);
-        if (name.size() > 150) name = name.substr(name.size() - 150);
-      }
-    }
-    CreatedFile created = CreateFileBeside(beside_target ? request.target_file : name, !beside_target);
-    if (created.path.empty()) {
-      if (beside_target)
-        KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_init_download_target, get_temp_file_path, id=%d, path=%s",
-                     static_cast<int>(id), request.target_file.c_str());
-      else
-        KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_init_download_target, get_temp_file_path fail, id=%d", static_cast<int>(id));
-      return KIV_HTTP_ERROR_CODE_FAIL_OPEN_RESPONSE_FILE;
-    }
-    r.final_path = beside_target ? request.target_file : created.path;
-    r.open_path = std::move(created.path);
-    r.file = created.file;
-    error = created.error;
-  }
-  if (r.file < 0) {
-    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_init_download_target, uv_fs_open failed, id=%d, filepath=%s, err=%d, %s",
-                 static_cast<int>(id), r.open_path.c_str(), error, uv_strerror(error));
-    // Nothing was opened, so there is nothing to rename or to remove.
-    r.final_path.clear();
-    r.open_path.clear();
-    return KIV_HTTP_ERROR_CODE_FAIL_OPEN_RESPONSE_FILE;
-  }
-  // A whole body starts a file written in place afresh, also when it answers a range; one that cannot be emptied
-  // would keep old bytes after the new. A file just made is empty.
-  if (r.written_in_place && r.body_base == 0 && r.status != 206) {
-    if (const int result = Refused(TestHooks::FileStep::kTruncate) ? UV_EIO : Truncate(r.file); result < 0) {
-      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_init_download_target, uv_fs_ftruncate failed, id=%d, filepath=%s, err=%d, %s",
-                   static_cast<int>(id), r.open_path.c_str(), result, uv_strerror(result));
-      return KIV_HTTP_ERROR_CODE_FAIL_OPEN_RESPONSE_FILE;
     }
   }
   return 0;
@@ -1565,70 +1351,7 @@ void KivHttpSession::FinishResponse(uint32_t result) {
     OnReceiveResult(result);
     return;
   }
-  if (result != 0) {
-    RemoveOpenFile(result);
-    return;
-  }
-  if (r.open_path == r.final_path) {
-    OnReceiveResult(result);
-    return;
-  }
-  const auto renamed = [](uv_fs_t* request) {
-    auto* session = static_cast<KivHttpSession*>(request->data);
-    const ssize_t status = request->result;
-    uv_fs_req_cleanup(request);
-    session->fs_pending_ = false;
-    if (status >= 0) {
-      session->OnReceiveResult(0);
-      return;
-    }
-    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_rename_file, fail, id=%d, result=%d", static_cast<int>(session->id),
-                 static_cast<int>(status));
-    session->RemoveOpenFile(KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE);
-  };
-  // One step, so that the target is either the old file or the new one.
-  file_request_.data = this;
-  fs_pending_ = true;
-  const int started =
-      Refused(TestHooks::FileStep::kRename)
-          ? UV_EACCES
-          : uv_fs_rename(get_uv_loop(), &file_request_, r.open_path.c_str(), r.final_path.c_str(), renamed);
-  if (started != 0) {
-    fs_pending_ = false;
-    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_delete_origin_file, uv_fs_rename fail, id=%d, ret=%d", static_cast<int>(id),
-                 started);
-    RemoveOpenFile(KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE);
-  }
-}
-
-void KivHttpSession::RemoveOpenFile(uint32_t result) {
-  Response& r = *response;
-  r.result = result;
-  if (r.written_in_place) {
-    // What a later resume can continue from.
-    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_rename_response_file, resume fail, do not delete the file, sid=%d, error=%d",
-                 static_cast<int>(id), static_cast<int>(result));
-    OnReceiveResult(result);
-    return;
-  }
-  file_request_.data = this;
-  fs_pending_ = true;
-  const int started = uv_fs_unlink(get_uv_loop(), &file_request_, r.open_path.c_str(), [](uv_fs_t* request) {
-    auto* session = static_cast<KivHttpSession*>(request->data);
-    const ssize_t status = request->result;
-    uv_fs_req_cleanup(request);
-    session->fs_pending_ = false;
-    if (status < 0)
-      KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_delete_temp_file_result, fail, id=%d, result=%d",
-                   static_cast<int>(session->id), static_cast<int>(status));
-    session->OnReceiveResult(session->response->result);
-  });
-  if (started != 0) {
-    fs_pending_ = false;
-    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_rename_response_file, uv_fs_unlink fail, id=%d, ret=%d", static_cast<int>(id),
-                 started);
-    OnReceiveResult(result);
-  }
+  PlaceFile(result);
 }
 
 void KivHttpSession::OnReceiveResult(uint32_t error) {

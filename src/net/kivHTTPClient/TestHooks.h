@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+struct KivHttpSession;
+
 // Ways for the client's own tests to bring about what a machine will not do on demand. Nothing else calls them, and
 // nothing is exported.
 namespace Kiv::Http::TestHooks {
@@ -29,6 +31,11 @@ enum class FileStep { kTruncate, kWrite, kClose, kRename };
 
 /// Makes the next such step of any session fail, as a full disk or a file held by another program would. Any thread.
 void FailNextFileStep(FileStep step);
+
+/// Calls `during` on the loop thread as a session begins to rename its finished file onto its target (`done` false) and
+/// as the rename has ended (`done` true), the moments when a cancel or a shutdown that comes during the rename is seen;
+/// null stops it. Any thread.
+void DuringRename(std::function<void(KivHttpSession* session, bool done)> during);
 
 /// Calls `claim` with each path just before a session creates a file there, on the thread that creates it, as another
 /// download that takes the same name at the same moment would; null stops it. Any thread.

@@ -957,6 +957,50 @@ TEST_F(HttpClientTest, ResumesDownloads) {
   EXPECT_EQ(folder.Read("part.bin"), "all");
 }
 
+// A range goes into the file where it was asked to start: the last bytes of a resource, whatever their offset, make a
+// file of just those bytes, while a range from a given byte on continues the file there.
+TEST_F(HttpClientTest, WritesARangeWhereItWasAsked) {
+  static uint64_t first_offset;
+  const std::string tail = Bytes(100);
+  const struct {
+    const char* name;
+    const char* existing;
+    int64_t start, end;
+    const char* path;
+    std::string expected;
+    uint64_t offset;
+  } cases[] = {
+      {"last bytes, no file", nullptr, 0, -100, "/tail", tail, 4999999900},
+      {"last bytes over a longer file", "an older and much longer file than the hundred bytes that come", 0, -100,
+       "/tail", tail, 4999999900},
+      {"from a byte on", "0123", 4, -1, "/from4", "0123" + tail, 4},
+  };
+  HttpServer server;
+  server.On("/tail", Respond(206, tail, "Content-Range: bytes 4999999900-4999999999/5000000000\r\n"));
+  server.On("/from4", Respond(206, tail, "Content-Range: bytes 4-103/104\r\n"));
+  for (const auto& c : cases) {
+    TempDir folder;
+    const std::string target = c.existing ? folder.Write("t.bin", c.existing) : folder.Path("t.bin");
+    Session session(KIV_HTTP_METHOD_GET, server.Url(c.path));
+    kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+    kivHTTPSetOption(session, KIV_HTTP_OPTION_RANGE, c.start, c.end);
+    first_offset = UINT64_MAX;
+    kivHTTPSetOption(
+        session, KIV_HTTP_OPTION_ON_DATA, +[](KivHttpSession*, void*, uint64_t offset, const char*, int32_t) {
+          first_offset = std::min(first_offset, offset);
+        });
+    ASSERT_EQ(session.Run(), 0u) << c.name;
+    uv_fs_t stat;
+    ASSERT_EQ(uv_fs_stat(nullptr, &stat, target.c_str(), nullptr), 0) << c.name;
+    const uint64_t size = stat.statbuf.st_size;
+    uv_fs_req_cleanup(&stat);
+    ASSERT_EQ(size, c.expected.size()) << c.name;
+    EXPECT_TRUE(folder.Read("t.bin") == c.expected) << c.name;
+    // The data callback still says where the bytes are in the resource.
+    EXPECT_EQ(first_offset, c.offset) << c.name;
+  }
+}
+
 TEST_F(HttpClientTest, SavesToTheDownloadFolder) {
   TempDir folder;
   const std::string downloads = folder.Path("down\\load");
@@ -1019,6 +1063,44 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
+// A resume or a range written in place into a target that did not exist leaves no file when it fails before any of
+// the body was stored, as there was none before; a part that did arrive stays for the next resume.
+TEST_F(HttpClientTest, LeavesNoEmptyFileWhereAFailedResumeFoundNone) {
+  const struct {
+    const char* name;
+    Reply reply;
+    std::function<void(KivHttpSession*)> options;
+    KivHttpResult result;
+    std::optional<std::string> left;
+  } cases[] = {
+      {"cut before the body", Raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n", Reply::Then::kClose),
+       [](KivHttpSession* s) { kivHTTPSetOption(s, KIV_HTTP_OPTION_RESUME, 1); }, KIV_HTTP_ERROR_CODE_FAIL_RECV,
+       std::nullopt},
+      {"cut in the body", Raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", Reply::Then::kClose),
+       [](KivHttpSession* s) { kivHTTPSetOption(s, KIV_HTTP_OPTION_RESUME, 1); }, KIV_HTTP_ERROR_CODE_FAIL_RECV, "abc"},
+      {"a part not asked for", Respond(206, "efgh", "Content-Range: bytes 4-7/8\r\n"),
+       [](KivHttpSession* s) { kivHTTPSetOption(s, KIV_HTTP_OPTION_RESUME, 1); }, KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR,
+       std::nullopt},
+      {"a range, writing refused", Respond(206, "efgh", "Content-Range: bytes 4-7/8\r\n"),
+       [](KivHttpSession* s) {
+         kivHTTPSetOption(s, KIV_HTTP_OPTION_RANGE, int64_t{4}, int64_t{-1});
+         Http::TestHooks::FailNextFileStep(Http::TestHooks::FileStep::kWrite);
+       },
+       KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    TempDir folder;
+    HttpServer server;
+    server.On("/r", c.reply);
+    Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
+    kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, folder.Path("t.bin").c_str());
+    c.options(session);
+    EXPECT_EQ(session.Run(), c.result) << c.name;
+    EXPECT_EQ(folder.Read("t.bin"), c.left) << c.name;
+    EXPECT_EQ(NamesIn(folder.Path()).size(), c.left ? 1u : 0u) << c.name;
+  }
+}
+
 // Once the file beside the target is made, every step that fails removes it again, and the target stays as it was.
 TEST_F(HttpClientTest, RemovesItsTemporaryWhenSavingFails) {
   const struct {
@@ -1045,6 +1127,79 @@ TEST_F(HttpClientTest, RemovesItsTemporaryWhenSavingFails) {
     if (c.refused) {
       EXPECT_EQ(folder.Read("t.txt"), "old") << c.name;
     }
+  }
+}
+
+// Two downloads of one target that did not exist: the second ends first and puts its file there. The first then keeps
+// its hands off that file when it fails, and puts its own there when it succeeds.
+TEST_F(HttpClientTest, LeavesTheFileOfAnotherDownloadOfItsTargetAlone) {
+  struct Arrival {
+    std::mutex mutex;
+    std::condition_variable came;
+    bool data = false;
+  };
+  static Arrival arrival;
+  for (const bool first_succeeds : {false, true}) {
+    SCOPED_TRACE(first_succeeds ? "the first succeeds" : "the first fails");
+    TempDir folder;
+    const std::string target = folder.Path("t.txt");
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    TcpServer server([&, released](Peer& peer) {
+      const std::string head = peer.ReadThrough("\r\n\r\n");
+      if (head.starts_with("GET /second")) {
+        peer.Send("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecond");
+        return;
+      }
+      if (!head.starts_with("GET /first")) return;
+      peer.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nfirst");
+      released.wait();
+      if (first_succeeds) peer.Send("-part");
+    });
+    arrival.data = false;
+    Session first(KIV_HTTP_METHOD_GET, server.Url("/first"));
+    kivHTTPSetOption(first, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+    kivHTTPSetOption(
+        first, KIV_HTTP_OPTION_ON_DATA, +[](KivHttpSession*, void*, uint64_t, const char*, int32_t) {
+          std::lock_guard lock(arrival.mutex);
+          arrival.data = true;
+          arrival.came.notify_all();
+        });
+    ASSERT_EQ(kivHTTPSendRequest(first), 0u);
+    {
+      std::unique_lock lock(arrival.mutex);
+      ASSERT_TRUE(arrival.came.wait_for(lock, std::chrono::seconds(30), [] { return arrival.data; }));
+    }
+    Session second(KIV_HTTP_METHOD_GET, server.Url("/second"));
+    kivHTTPSetOption(second, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+    ASSERT_EQ(second.Run(), 0u);
+    EXPECT_EQ(folder.Read("t.txt"), "second");
+    release.set_value();
+    EXPECT_EQ(first.outcome.Wait(), first_succeeds ? 0u : uint32_t{KIV_HTTP_ERROR_CODE_FAIL_RECV});
+    EXPECT_EQ(folder.Read("t.txt"), first_succeeds ? "first-part" : "second");
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>({"t.txt"}));
+  }
+}
+
+// A cancel that comes as the finished file is renamed onto the target is taken before the rename, or not at all: what
+// the session reports is what became of the target. A shutdown cancels in the same way.
+TEST_F(HttpClientTest, ReportsWhatTheRenameDidWhenCancelledDuringIt) {
+  HttpServer server;
+  server.On("/r", Respond(200, "new"));
+  for (const bool done : {false, true}) {
+    SCOPED_TRACE(done ? "as the rename has ended" : "as the rename begins");
+    TempDir folder;
+    const std::string target = folder.Write("t.txt", "old");
+    Http::TestHooks::DuringRename([done](KivHttpSession* session, bool now_done) {
+      if (now_done == done) kivHTTPCancelRequest(session);
+    });
+    Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
+    kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+    const KivHttpResult result = session.Run();
+    Http::TestHooks::DuringRename(nullptr);
+    EXPECT_EQ(result, done ? 0u : uint32_t{KIV_HTTP_ERROR_CODE_CANCEL});
+    EXPECT_EQ(folder.Read("t.txt"), done ? "new" : "old");
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>({"t.txt"}));
   }
 }
 
@@ -1250,6 +1405,21 @@ TEST_F(HttpClientTest, HandsTheBodyToItsDataCallback) {
 // The loop thread reads small answers into memory itself, but every callback except the upload progress still runs on
 // the worker pool, with or without the callbacks that keep the reading there, and also for a body large enough to be
 // read beside the jobs that hand it on.
+// A cancel stops a compressed body between its blocks: what one read of it decodes to is not handed on after the end.
+TEST_F(HttpClientTest, HandsOnNoMoreOfACompressedBodyOnceCancelled) {
+  static std::atomic<int> calls;
+  HttpServer server;
+  server.On("/zeros", Respond(200, Compress(std::string(16 << 20, '\0'), 31), "Content-Encoding: gzip\r\n"));
+  calls = 0;
+  Session session(KIV_HTTP_METHOD_GET, server.Url("/zeros"));
+  kivHTTPSetOption(
+      session, KIV_HTTP_OPTION_ON_DATA, +[](KivHttpSession* s, void*, uint64_t, const char*, int32_t) {
+        if (++calls == 1) kivHTTPCancelRequest(s);
+      });
+  EXPECT_EQ(session.Run(), KIV_HTTP_ERROR_CODE_CANCEL);
+  EXPECT_EQ(calls, 1);
+}
+
 TEST_F(HttpClientTest, CallsBackFromTheWorkerPoolAndReportsUploadsFromTheLoop) {
   struct Threads {
     std::mutex mutex;

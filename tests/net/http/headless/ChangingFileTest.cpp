@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "net/http/ClientFixture.h"
+#include "net/kivHTTPClient/TestHooks.h"
 
 // What only POSIX files allow: a file that changes while the client holds it open.
 namespace Kiv::Testing {
@@ -39,6 +40,29 @@ TEST_F(HttpClientTest, SendsTheAnnouncedLengthOfAFileThatChanges) {
   upload(shrunk);
   EXPECT_EQ(shrunk.Run(), KIV_HTTP_ERROR_CODE_FAIL_READ_UPLOAD_FILE);
   EXPECT_EQ(change, -2) << "The file could not be changed";
+}
+
+// Another file put where a download's own file was, while it runs, stays when the download fails.
+TEST_F(HttpClientTest, RemovesOnlyTheFileItMadeWhenSavingFails) {
+  TempDir folder;
+  ASSERT_EQ(kivHTTPSetDownloadDirectory(folder.Path("down").c_str()), 0u);
+  static std::string made, other;
+  made.clear();
+  other = folder.Write("other.txt", "theirs");
+  Http::TestHooks::BeforeCreatingFile([](const std::string& path) { made = path; });
+  TcpServer server([](Peer& peer) {
+    if (peer.ReadThrough("\r\n\r\n").empty()) return;
+    peer.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nours");
+  });
+  Session session(KIV_HTTP_METHOD_GET, server.Url("/r.txt"));
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_SAVE_TO_FILE, 1);
+  kivHTTPSetOption(
+      session, KIV_HTTP_OPTION_ON_DATA,
+      +[](KivHttpSession*, void*, uint64_t, const char*, int32_t) { std::rename(other.c_str(), made.c_str()); });
+  EXPECT_EQ(session.Run(), KIV_HTTP_ERROR_CODE_FAIL_RECV);
+  Http::TestHooks::BeforeCreatingFile(nullptr);
+  ASSERT_FALSE(made.empty());
+  EXPECT_EQ(ReadWholeFile(made), "theirs");
 }
 
 }  // namespace
