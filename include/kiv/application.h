@@ -73,7 +73,8 @@ KIV_API int kivSetRect(KivApplication* app, const KivRect* bounds);
 
 /* Builds a root view from the template called `name`, or else from the description at that path, raises "OnCreateView"
  * and calls onCreateView. NULL when there is no such description, its root element is not "View", or the application
- * has ended. The host gives the view back with kivDestroyRootView, also when a script has destroyed it first. */
+ * has ended, also when it ends while the view is built or announced. The host gives the view back with
+ * kivDestroyRootView, also when a script has destroyed it first. */
 KIV_API KivView* kivCreateRootView(KivApplication* app, const char* name);
 
 /* Takes the view out of its container, empties it, raises "OnDestroyView" and calls onDestroyView, provided that it is
