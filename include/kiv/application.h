@@ -99,7 +99,8 @@ KIV_API int kivGetRootViewCount(KivApplication* app);
 KIV_API int kivGetViewOpaque(KivView* view);
 
 /* The number of physical pixels for each logical unit, for the whole process; 1 at first. It affects only the canvases
- * and surfaces made later, so set it before any view. A scale that is not positive and finite is ignored. */
+ * and surfaces made later, so set it before any view. A scale that is not positive and finite is ignored. The windows
+ * of "Window" views do not follow it: there a logical unit is a pixel of the screen. */
 KIV_API float kivGetPixelScale(void);
 KIV_API void kivSetPixelScale(float scale);
 
