@@ -103,6 +103,46 @@ TEST(ApplicationExportsTest, AHostShowsWhatTheTickThatExitedChanged) {
   }
 }
 
+// The container's callbacks come from inside the table's changes, its binding and its emptying by Exit, and the host
+// may end the application from either.
+TEST(ApplicationExportsTest, AHostMayEndTheApplicationFromItsContainersCallbacks) {
+  struct Host {
+    KivApplication* app;
+    bool armed = false;
+    int ends = 0;
+    void End() {
+      if (!armed) return;
+      ++ends;
+      FromHandle(app)->Exit();
+    }
+  };
+  for (const bool from_set_rect : {true, false}) {
+    SCOPED_TRACE(from_set_rect);
+    TestApp app;
+    View& view = app.Describe(R"(<View size="4,4"><Texture id="fill" color="FFFF0000"/></View>)");
+    Host host{app.Handle(), from_set_rect};
+    ContainerEntryPoints entries{};
+    const ContainerHostCallbacks callbacks{
+        .user = &host,
+        .invalidate = [](void* user, int, int, int, int) { static_cast<Host*>(user)->End(); },
+        .setRect = [](void* user, int, int, int, int) { static_cast<Host*>(user)->End(); }};
+    KivContainer* const container = kivCreateContainer(&entries, &callbacks);
+    kivBindRootView(app.Handle(), ToHandle(&view), container);
+    if (!from_set_rect) {
+      // The batch of a tick: Exit empties the table, whose flush calls the host, which ends it again.
+      host.armed = true;
+      app->LockUpdate();
+      app.Eval("view:GetTexture('fill'):SetValue(0xFF0000FF) Exit()");
+      app->UnlockUpdate();
+    }
+    EXPECT_GE(host.ends, 1);
+    EXPECT_TRUE(app->HasEnded());
+    EXPECT_EQ(kivGetRootViewCount(app.Handle()), 0);
+    EXPECT_EQ(PaintedPixel(entries, container, {4, 4}, {2, 2}), from_set_rect ? 0xFFFF0000u : 0xFF0000FFu);
+    kivDestroyContainer(container);
+  }
+}
+
 // A host may leave stale pixels wherever a view says it covers its rectangle.
 TEST(ApplicationExportsTest, AViewIsOpaqueOnlyWhileItCoversItsRectangle) {
   const std::pair<const char*, int> kCases[] = {{"view:SetVisible(true)", 1},
