@@ -73,7 +73,8 @@ KIV_API int kivSetRect(KivApplication* app, const KivRect* bounds);
 
 /* Builds a root view from the template called `name`, or else from the description at that path, raises "OnCreateView"
  * and calls onCreateView. NULL when there is no such description, its root element is not "View", or the application
- * has ended. The host gives the view back with kivDestroyRootView, also when a script has destroyed it first. */
+ * has ended, also when it ends while the view is built or announced. The host gives the view back with
+ * kivDestroyRootView, also when a script has destroyed it first. */
 KIV_API KivView* kivCreateRootView(KivApplication* app, const char* name);
 
 /* Takes the view out of its container, empties it, raises "OnDestroyView" and calls onDestroyView, provided that it is
@@ -98,7 +99,8 @@ KIV_API int kivGetRootViewCount(KivApplication* app);
 KIV_API int kivGetViewOpaque(KivView* view);
 
 /* The number of physical pixels for each logical unit, for the whole process; 1 at first. It affects only the canvases
- * and surfaces made later, so set it before any view. A scale that is not positive and finite is ignored. */
+ * and surfaces made later, so set it before any view. A scale that is not positive and finite is ignored. The windows
+ * of "Window" views do not follow it: there a logical unit is a pixel of the screen. */
 KIV_API float kivGetPixelScale(void);
 KIV_API void kivSetPixelScale(float scale);
 

@@ -102,18 +102,25 @@ void Application::AddEventBinding(std::string_view event_name, const LuaRef& fun
   if (known != std::end(kEventNames)) listeners_.Set(*known, function);
 }
 
+// Building a view and announcing it run scripts, any of which may end the application. A view of an application that
+// has ended is given to no one, and its end took it out of the table.
 RefPtr<View> Application::CreateRootView(std::string_view name, bool as_root) {
   if (ended_) return nullptr;
   const RefPtr self(this);
   const RefPtr<View> view = ViewSerializer::CreateNamed(*this, name);
-  if (view && as_root) {
+  if (!view || ended_) return nullptr;
+  if (as_root) {
     // A view with a window is in the table already.
     root_views_.Add(view.get(), nullptr);
     Raise(kOnCreateView, view, name);
+    if (ended_) return nullptr;
     CallHost(callbacks_.onCreateView, view.get());
+    if (ended_) return nullptr;
   }
   return view;
 }
+
+bool Application::AddRootView(View* view, Container* container) { return !ended_ && root_views_.Add(view, container); }
 
 bool Application::DestroyRootView(View* view) {
   const RefPtr self(this);

@@ -71,13 +71,14 @@ class Application final : public Object, public IUpdateBatch, public IHttpListen
   void AddEventBinding(std::string_view event_name, const LuaRef& function);
 
   /// Builds a view from the template of that name, or else from the description at that path. With `as_root` the view
-  /// also becomes a root view and is announced to the script and the host.
+  /// also becomes a root view and is announced to the script and the host. Null once the application has ended, also
+  /// when it ends while the view is built or announced.
   RefPtr<View> CreateRootView(std::string_view name, bool as_root);
   /// Removes a root view, takes its tree apart and announces that. False for any other view.
   bool DestroyRootView(View* view);
 
-  // These change the table of root views and announce nothing.
-  bool AddRootView(View* view, Container* container) { return root_views_.Add(view, container); }
+  // These change the table of root views and announce nothing. An application that has ended takes no more.
+  bool AddRootView(View* view, Container* container);
   bool BindRootView(View* view, Container* container);
   bool RemoveRootView(View* view) { return root_views_.Remove(view); }
 

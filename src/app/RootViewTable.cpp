@@ -47,14 +47,19 @@ bool RootViewTable::Remove(View* view) {
   if (entry == entries_.end()) return false;
   const Entry removed = std::move(*entry);
   entries_.erase(entry);
+  if (!removed.container) return true;
+  // What the update batch collected for it would never be sent once it has left the table.
+  removed.container->FlushInvalidate();
   // The host may have given the container another view since.
-  if (removed.container && removed.container->GetRootView() == view) removed.container->SetRootView(nullptr);
+  if (removed.container->GetRootView() == view) removed.container->SetRootView(nullptr);
   return true;
 }
 
 void RootViewTable::Clear() {
   for (const Entry& removed : std::exchange(entries_, {})) {
-    if (removed.container) removed.container->Destroy();
+    if (!removed.container) continue;
+    removed.container->FlushInvalidate();
+    removed.container->Destroy();
   }
 }
 

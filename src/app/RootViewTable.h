@@ -27,6 +27,8 @@ class RootViewTable {
   bool Remove(View* view);
   /// Empties the table. Windows close; a host's container keeps its view.
   void Clear();
+  // Both send each container what its application's update batch has collected for it, since a container that has left
+  // the table hears of the batch's end no more.
 
   bool Contains(const View* view) const;
   Container* GetContainer(const View* view) const;

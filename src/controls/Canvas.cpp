@@ -176,8 +176,11 @@ void Canvas::DrawPath(Graphic::DrawStyle style, Graphic::Color color, const Grad
   GetPainter().DrawPath(GetPath());
 }
 
+// A sharp mitred corner reaches further than the width, up to the miter limit times half of it.
 void Canvas::InvalidateOutlined(const Box& box) {
-  const double outline = std::trunc(GetPainter().GetStrokeWidth()) + 1;
+  const Graphic::Canvas& painter = GetPainter();
+  const double outline =
+      std::max<double>(std::trunc(painter.GetStrokeWidth()), std::ceil(painter.GetStrokeReach())) + 1;
   InvalidateDrawn({Truncate(std::trunc(box.left) - outline), Truncate(std::trunc(box.top) - outline),
                    Truncate(std::trunc(box.right) + outline), Truncate(std::trunc(box.bottom) + outline)});
 }

@@ -143,7 +143,7 @@ RefPtr<TopLevelContainer> Window::GetContainer() {
   if (RefPtr container = container_.Lock()) return container;
   const RefPtr view = GetView();
   const RefPtr application = GetApplication();
-  if (!view || !application || application->GetContainer(view.get())) return nullptr;
+  if (!view || !application || application->HasEnded() || application->GetContainer(view.get())) return nullptr;
   OpenContainer(*application, *view);
   return container_.Lock();
 }
@@ -162,8 +162,9 @@ void Window::OpenContainer(Application& application, View& view) {
     NormalLayout().PlaceChild(*work_area, view);
   }
   container->SetRootView(&view);
-  // The table owns the container from here on. A window that is gone by now makes none.
-  if (container_ == container.get()) application.AddRootView(&view, container.get());
+  // The table owns the container from here on. A window that is gone by now makes none, and one of an application
+  // that has ended meanwhile closes again.
+  if (container_ == container.get() && !application.AddRootView(&view, container.get())) container->Destroy();
 }
 
 void Window::OnVisibleChanged() {

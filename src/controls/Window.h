@@ -45,7 +45,8 @@ class Window final : public Controller {
   void OnMove(KivPoint old_position, KivPoint new_position) override;
   void OnResize(KivSize old_size, KivSize new_size) override;
 
-  /// Makes the window if there is none. Null without a view and an application, and when another container shows it.
+  /// Makes the window if there is none. Null without a view and an application, once the application has ended, and
+  /// when another container shows it.
   RefPtr<TopLevelContainer> GetContainer();
   void OpenContainer(Application& application, View& view);
 

@@ -18,6 +18,7 @@
 #include "include/core/SkImage.h"
 #include "include/core/SkPath.h"
 #include "include/core/SkShader.h"
+#include "include/core/SkStrokeRec.h"
 #include "include/effects/SkDashPathEffect.h"
 
 // Skia's own switch between its older drawing loops and its pipeline.
@@ -203,6 +204,12 @@ void Canvas::SetStrokeWidth(float width) {
 }
 
 float Canvas::GetStrokeWidth() const { return state_->GetPaint().getStrokeWidth(); }
+
+float Canvas::GetStrokeReach() const {
+  const SkPaint& paint = state_->GetPaint();
+  return SkStrokeRec::GetInflationRadius(paint.getStrokeJoin(), paint.getStrokeMiter(), paint.getStrokeCap(),
+                                         paint.getStrokeWidth());
+}
 
 void Canvas::SetStrokeCap(StrokeCap cap) {
   state_->EditPaint().setStrokeCap(LookUp(kStrokeCaps, cap));

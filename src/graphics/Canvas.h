@@ -93,6 +93,9 @@ class Canvas {
   /// 0 is a hairline: one pixel wide under any matrix.
   void SetStrokeWidth(float width);
   float GetStrokeWidth() const;
+  /// How far past a shape's outline a stroke of the current width, cap and join may paint: half the width, more at a
+  /// mitred corner or a square cap, and a pixel for a hairline.
+  float GetStrokeReach() const;
   void SetStrokeCap(StrokeCap cap);
   void SetStrokeJoin(StrokeJoin join);
   /// Dashes that follow the stroke width and always have round caps.

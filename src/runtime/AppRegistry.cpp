@@ -1,5 +1,7 @@
 #include "runtime/AppRegistry.h"
 
+#include <algorithm>
+
 #include "app/Application.h"
 #include "runtime/HostModule.h"
 #include "script/ScriptState.h"
@@ -29,14 +31,14 @@ AppRegistry& AppRegistry::GetInstance() {
 }
 
 Application& AppRegistry::Acquire(const std::string& path, const Launch& launch) {
-  if (const auto found = entries_.find(path); found != entries_.end()) {
-    ++found->second.users;
-    return *found->second.application;
+  if (Entry* const running = FindRunning(path)) {
+    ++running->users;
+    return *running->application;
   }
   const auto application = MakeRef<Application>(MountPackage(path, launch));
-  const auto module = MakeRef<HostModule>();
-  Start(
-      entries_.emplace(path, Entry{application, module, launch.module_callbacks, launch.app_callbacks}).first->second);
+  Entry& entry = *entries_.emplace_back(std::make_unique<Entry>(
+      Entry{path, application, MakeRef<HostModule>(), launch.module_callbacks, launch.app_callbacks}));
+  Start(entry);
   return *application;
 }
 
@@ -55,9 +57,13 @@ void AppRegistry::Start(Entry& entry) const {
   if (hook_) entry.application->GetScriptEngine()->SetHook(hook_, hook_mask_);
 }
 
-void AppRegistry::Release(std::string_view path) {
-  const auto found = entries_.find(path);
-  if (found != entries_.end() && --found->second.users == 0) End(entries_.extract(found).mapped());
+void AppRegistry::Release(const Application* application) {
+  const auto found = std::ranges::find_if(
+      entries_, [application](const std::unique_ptr<Entry>& entry) { return entry->application == application; });
+  if (found == entries_.end() || --(*found)->users > 0) return;
+  const std::unique_ptr<Entry> ended = std::move(*found);
+  entries_.erase(found);
+  End(*ended);
 }
 
 void AppRegistry::End(const Entry& entry) {
@@ -71,20 +77,27 @@ void AppRegistry::End(const Entry& entry) {
   entry.application->End();
 }
 
+AppRegistry::Entry* AppRegistry::FindRunning(std::string_view path) const {
+  const auto found = std::ranges::find_if(entries_, [path](const std::unique_ptr<Entry>& entry) {
+    return entry->path == path && !entry->application->HasEnded();
+  });
+  return found != entries_.end() ? found->get() : nullptr;
+}
+
 Application* AppRegistry::FindApplication(std::string_view path) const {
-  const auto found = entries_.find(path);
-  return found != entries_.end() ? found->second.application.get() : nullptr;
+  const Entry* const running = FindRunning(path);
+  return running ? running->application.get() : nullptr;
 }
 
 HostModule* AppRegistry::FindModule(std::string_view path) const {
-  const auto found = entries_.find(path);
-  return found != entries_.end() ? found->second.module.get() : nullptr;
+  const Entry* const running = FindRunning(path);
+  return running ? running->module.get() : nullptr;
 }
 
 void AppRegistry::SetHook(Hook hook, int mask) {
   hook_ = hook;
   hook_mask_ = mask;
-  for (const auto& [path, entry] : entries_) entry.application->GetScriptEngine()->SetHook(hook, mask);
+  for (const std::unique_ptr<Entry>& entry : entries_) entry->application->GetScriptEngine()->SetHook(hook, mask);
 }
 
 }  // namespace Kiv

@@ -2,9 +2,10 @@
 
 #include <kiv/view_manager.h>
 
-#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/NeverDestroyed.h"
 #include "foundation/RefPtr.h"
@@ -15,6 +16,9 @@ class Application;
 class HostModule;
 
 /// The applications that the view manager runs, by package path, each counted once for every view of it.
+///
+/// A package whose application has ended, as a script's Exit ends it, is not running: the next view of it starts it
+/// anew, while the views of the old one keep their count of it until they are given back.
 ///
 /// The host's callbacks may call back in. So a package is registered before anything runs in it, and is gone from the
 /// registry before its end begins. What is left at process exit is not ended, since the host may be gone by then.
@@ -33,10 +37,10 @@ class AppRegistry {
 
   static AppRegistry& GetInstance();
 
-  /// Counts one more user of the package's application, which is started if this is the first.
+  /// Counts one more user of the package's application, which is started if the package is not running.
   Application& Acquire(const std::string& path, const Launch& launch);
-  /// Counts one user less, and ends the application with the last.
-  void Release(std::string_view path);
+  /// Counts one user of that application less, and ends what is left of it with the last.
+  void Release(const Application* application);
 
   // Both are null for a package that is not running.
   Application* FindApplication(std::string_view path) const;
@@ -49,6 +53,7 @@ class AppRegistry {
   friend class NeverDestroyed<AppRegistry>;
 
   struct Entry {
+    std::string path;
     RefPtr<Application> application;
     RefPtr<HostModule> module;
     ModuleLifeCallbacks module_callbacks;
@@ -61,8 +66,10 @@ class AppRegistry {
 
   void Start(Entry& entry) const;
   static void End(const Entry& entry);
+  Entry* FindRunning(std::string_view path) const;
 
-  std::map<std::string, Entry, std::less<>> entries_;
+  // In the order of their start. An entry stays in its place while it is there.
+  std::vector<std::unique_ptr<Entry>> entries_;
   Hook hook_ = nullptr;
   int hook_mask_ = 0;
 };

@@ -148,7 +148,8 @@ int kivGetRootViewCount(KivApplication* app) {
   return app ? static_cast<int>(FromHandle(app)->GetRootViewCount()) : -1;
 }
 
-int kivGetViewOpaque(KivView* view) { return view && FromHandle(view)->IsOpaque(); }
+// A host paints nothing under a view that says it covers its rectangle, so one that is hidden or halved does not.
+int kivGetViewOpaque(KivView* view) { return view && FromHandle(view)->CoversBounds(); }
 
 float kivGetPixelScale() { return Kiv::PixelScale::Get(); }
 

@@ -9,25 +9,17 @@
 #include "controls/RegisterControls.h"
 
 namespace Kiv {
-namespace {
-
-void RegisterTypes() {
-  LayoutRegistry& layouts = LayoutRegistry::GetInstance();
-  layouts.Register<NormalLayout>();
-  RegisterControls();
-}
-
-}  // namespace
 
 void RegisterElementTypes() {
-  static bool elements_registered = false;
-  if (!std::exchange(elements_registered, true)) RegisterElements();
+  static bool types_registered = false;
+  if (std::exchange(types_registered, true)) return;
+  LayoutRegistry::GetInstance().Register<NormalLayout>();
+  RegisterControls();
+  RegisterElements();
 }
 
 void RuntimeInit(Application& application) {
-  static bool types_registered = false;
   RegisterElementTypes();
-  if (!std::exchange(types_registered, true)) RegisterTypes();
   InstallScriptInterface(application);
 }
 

@@ -12,7 +12,7 @@ using Kiv::AppRegistry;
 using Kiv::Guarded;
 using Kiv::OrEmpty;
 
-/// Owns a root view, and one count of its package in the registry.
+/// Owns a root view, and one count of its application in the registry, which keeps the application.
 struct KivViewHandle {
   std::string package_path;
   KivApplication* app = nullptr;
@@ -39,7 +39,8 @@ void kivDestroyView(KivViewHandle* handle) {
   if (!handle) return;
   Guarded([owned = std::unique_ptr<KivViewHandle>(handle)] {
     kivDestroyRootView(owned->app, owned->view);
-    AppRegistry::GetInstance().Release(owned->package_path);
+    // The package may have started anew since, beside what is left of this one.
+    AppRegistry::GetInstance().Release(Kiv::FromHandle(owned->app));
   });
 }
 

@@ -306,6 +306,52 @@ TEST(ApplicationTest, OutlivesTheScriptUnderWhichTheHostEndsIt) {
   EXPECT_FALSE(application || state || file_system);
 }
 
+// A script that exits while a root view is built or announced leaves no view behind, and the host hears of the end
+// only.
+TEST(ApplicationTest, ARootViewIsNotMadeWhileItsApplicationEnds) {
+  const std::pair<const char*, std::vector<std::string>> kCases[] = {
+      {"resized.xml", {"resize", "host exit"}},
+      {"plain.xml", {"create plain.xml", "host exit"}},
+  };
+  for (const auto& [path, notes] : kCases) {
+    SCOPED_TRACE(path);
+    TestApp app({{"app.xml", R"(<Application id="ending"><Script value="main.lua"/>
+                                  <Event><OnCreateView value="created"/></Event></Application>)"},
+                 {"main.lua", R"(function created(view, name) note('create', name) Exit() end
+                                 function resized() note('resize') Exit() end)"},
+                 {"resized.xml", R"(<View size="40,30"><View anchors="15">
+                                      <Event><OnResize value="resized"/></Event></View></View>)"},
+                 {"plain.xml", R"(<View size="40,30"/>)"}});
+    const Host host(app);
+    EXPECT_EQ(kivCreateRootView(app.Handle(), path), nullptr);
+    EXPECT_THAT(TakeNotes(), ElementsAreArray(notes));
+    EXPECT_EQ(kivGetRootViewCount(app.Handle()), 0);
+  }
+}
+
+// After Exit, views are made from no template, in no list and in no window, as none are from descriptions.
+TEST(ApplicationTest, AnEndedApplicationMakesNoViewsOrWindows) {
+  TestApp app({{"app.xml", R"(<Application id="ended"><Resource type="template"><Template id="Item" value="item.xml"/>
+                                <Template id="Dialog" value="dialog.xml"/></Resource></Application>)"},
+               {"item.xml", R"(<View size="10,10"/>)"},
+               {"dialog.xml", R"(<View size="40,30"><Controller type="Window"/></View>)"},
+               {"list.xml", R"(<View size="40,40"><Controller type="ListView"/>
+                                 <Template id="ListItem" value="item.xml"/></View>)"}});
+  View* const dialog = app.CreateRootView("dialog.xml");
+  View* const list = app.CreateRootView("list.xml");
+  ASSERT_TRUE(dialog && list);
+  app.SetGlobal("dialog", dialog);
+  app.SetGlobal("list", list);
+  EXPECT_EQ(app.Eval("list:AddItem(1) return GetTemplate('Item'):CreateView('a') ~= nil"), "true");
+  EXPECT_EQ(kivGetRootViewCount(app.Handle()), 2);
+
+  app.Eval("Exit()");
+  EXPECT_EQ(app.Eval("dialog:ShowWindow() return GetTemplate('Item'):CreateView('a'), list:InsertItem(0, 2), "
+                     "GetTemplate('Dialog'):CreateView('b')"),
+            "nil -1 nil");
+  EXPECT_EQ(kivGetRootViewCount(app.Handle()), 0);
+}
+
 TEST(ApplicationTest, MayBeEndedFromEveryEvent) {
   const std::pair<const char*, void (*)(KivApplication*, KivView*)> kCases[] = {
       {"createToo", [](KivApplication* app, KivView*) { kivDestroyRootView(app, kivCreateRootView(app, "a.xml")); }},

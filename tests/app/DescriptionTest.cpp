@@ -256,10 +256,9 @@ TEST_F(DescriptionTest, AHandlerMayDoAnythingInTheMiddleOfAReading) {
   EXPECT_NE(app.CreateRootView("view.xml"), nullptr);
   EXPECT_THAT(TakeLog(), ElementsAre(HasSubstr("nested too deeply")));
 
+  // The reading goes on to its end, but what it made belongs to an application that has ended, and is given to no one.
   app.Define("resized", [&] { app.End(); });
-  const View* const view = app.CreateRootView("view.xml");
-  EXPECT_EQ(Outline(*view), "View(View View)");
-  EXPECT_EQ(view->GetApplication(), nullptr);
+  EXPECT_EQ(app.CreateRootView("view.xml"), nullptr);
 }
 
 }  // namespace

@@ -47,6 +47,11 @@ TEST_F(CanvasTest, WhatItInvalidatesCoversWhatItDrew) {
     Show("<View size='100,100'><Canvas id='c' size='97,97' margin='1,1,0,0'/></View>");
     Canvas& canvas = Find<Canvas>("c");
     const std::function<void()> drawings[] = {
+        // A sharp mitred corner reaches almost four stroke widths past its vertex.
+        [&] {
+          canvas.SetStrokeJoin(0), canvas.BeginPath(), canvas.MoveTo(20, 60), canvas.LineTo(50, 68);
+          canvas.LineTo(20, 76), canvas.Stroke(), canvas.SetStrokeJoin(1);
+        },
         [&] { canvas.DrawRectangle(60.5f, 60.5f, -20, -20); },
         [&] { canvas.DrawEllipse(5, 5, 30, 20); },
         [&] { FillSquare(canvas, 70.5f, 10.5f); },

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "foundation/Strings.h"
+#include "support/MessageLoop.h"
 #include "support/Package.h"
 #include "support/Png.h"
 #include "support/Test.h"
@@ -70,6 +72,89 @@ TEST(ApplicationExportsTest, AHostStartsAPackageFromAFolderOrAZipStepByStep) {
     kivDestroyContainer(container);
     EXPECT_TRUE(kivDestroyApplication(app));
     EXPECT_THAT(calls, ElementsAre("view", "destroyed shown", "exit"));
+  }
+}
+
+// A tick that ends the application, before or after its last change, still has that change painted.
+TEST(ApplicationExportsTest, AHostShowsWhatTheTickThatExitedChanged) {
+  for (const char* tick : {"paint() Exit()", "Exit() paint()"}) {
+    SCOPED_TRACE(tick);
+    TestApp app({{"main.lua", Format(R"(function paint() view:GetTexture('fill'):SetValue(0xFF0000FF) end
+                                        ticker = Timer()
+                                        ticker:SetInterval(10)
+                                        ticker:AttachEvent('OnTimer', function(timer) timer:Stop() %s end))",
+                                     tick)}});
+    View& view = app.Describe(R"(<View size="4,4"><Texture id="fill" color="FFFF0000"/></View>)");
+    ContainerEntryPoints entries{};
+    int invalidations = 0;
+    const ContainerHostCallbacks host{.user = &invalidations,
+                                      .invalidate = [](void* user, int, int, int, int) { ++*static_cast<int*>(user); }};
+    KivContainer* const container = kivCreateContainer(&entries, &host);
+    ASSERT_TRUE(kivBindRootView(app.Handle(), ToHandle(&view), container));
+    EXPECT_EQ(PaintedPixel(entries, container, {4, 4}, {2, 2}), 0xFFFF0000u);
+
+    invalidations = 0;
+    app.Eval("ticker:Start()");
+    Testing::RunFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(kivGetRootViewCount(app.Handle()), 0);
+    EXPECT_GT(invalidations, 0);
+    EXPECT_EQ(PaintedPixel(entries, container, {4, 4}, {2, 2}), 0xFF0000FFu);
+    kivDestroyContainer(container);
+  }
+}
+
+// The container's callbacks come from inside the table's changes, its binding and its emptying by Exit, and the host
+// may end the application from either.
+TEST(ApplicationExportsTest, AHostMayEndTheApplicationFromItsContainersCallbacks) {
+  struct Host {
+    KivApplication* app;
+    bool armed = false;
+    int ends = 0;
+    void End() {
+      if (!armed) return;
+      ++ends;
+      FromHandle(app)->Exit();
+    }
+  };
+  for (const bool from_set_rect : {true, false}) {
+    SCOPED_TRACE(from_set_rect);
+    TestApp app;
+    View& view = app.Describe(R"(<View size="4,4"><Texture id="fill" color="FFFF0000"/></View>)");
+    Host host{app.Handle(), from_set_rect};
+    ContainerEntryPoints entries{};
+    const ContainerHostCallbacks callbacks{
+        .user = &host,
+        .invalidate = [](void* user, int, int, int, int) { static_cast<Host*>(user)->End(); },
+        .setRect = [](void* user, int, int, int, int) { static_cast<Host*>(user)->End(); }};
+    KivContainer* const container = kivCreateContainer(&entries, &callbacks);
+    kivBindRootView(app.Handle(), ToHandle(&view), container);
+    if (!from_set_rect) {
+      // The batch of a tick: Exit empties the table, whose flush calls the host, which ends it again.
+      host.armed = true;
+      app->LockUpdate();
+      app.Eval("view:GetTexture('fill'):SetValue(0xFF0000FF) Exit()");
+      app->UnlockUpdate();
+    }
+    EXPECT_GE(host.ends, 1);
+    EXPECT_TRUE(app->HasEnded());
+    EXPECT_EQ(kivGetRootViewCount(app.Handle()), 0);
+    EXPECT_EQ(PaintedPixel(entries, container, {4, 4}, {2, 2}), from_set_rect ? 0xFFFF0000u : 0xFF0000FFu);
+    kivDestroyContainer(container);
+  }
+}
+
+// A host may leave stale pixels wherever a view says it covers its rectangle.
+TEST(ApplicationExportsTest, AViewIsOpaqueOnlyWhileItCoversItsRectangle) {
+  const std::pair<const char*, int> kCases[] = {{"view:SetVisible(true)", 1},
+                                                {"view:SetVisible(false)", 0},
+                                                {"view:SetEnable(false)", 0},
+                                                {"view:SetAlpha(254)", 0}};
+  for (const auto& [change, opaque] : kCases) {
+    SCOPED_TRACE(change);
+    TestApp app;
+    View& view = app.Describe(R"(<View size="4,4"><Texture color="FFFF0000"/></View>)");
+    app.Eval(change);
+    EXPECT_EQ(kivGetViewOpaque(ToHandle(&view)), opaque);
   }
 }
 

@@ -142,6 +142,33 @@ TEST_F(ViewManagerTest, AViewMadeWhileThePackageEndsGetsANewApplication) {
   }
 }
 
+// A package whose script has exited is no longer running: the next view starts it anew, and each of its old views is
+// still a handle to give back, the last of which ends what is left of the old application.
+TEST_F(ViewManagerTest, APackageThatHasExitedStartsAnewBesideItsOldViews) {
+  KivViewHandle* const old = Create();
+  KivViewHandle* const older = Create();
+  Eval(kivGetViewScriptEngine(old), "Exit()");
+  EXPECT_THAT(TakeNotes(), ElementsAre("module created shop", "app created shop", "exit"));
+  EXPECT_EQ(kivCheckApplicationExisted(Path()), 0);
+  EXPECT_EQ(kivGetModuleRegister(Path()), nullptr);
+
+  KivViewHandle* const fresh = Create();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_THAT(TakeNotes(), ElementsAre("module created shop", "app created shop"));
+  EXPECT_NE(kivGetViewScriptEngine(fresh), kivGetViewScriptEngine(old));
+  EXPECT_EQ(kivCheckApplicationExisted(Path()), 1);
+
+  EXPECT_EQ(kivActivateUIView(old), 1);
+  kivDestroyView(old);
+  kivDestroyView(older);
+  EXPECT_THAT(TakeNotes(), ElementsAre("module destroyed -", "app destroyed shop"));
+  EXPECT_EQ(kivCheckApplicationExisted(Path()), 1);
+  EXPECT_EQ(kivActivateUIView(fresh), 1);
+  kivDestroyView(fresh);
+  EXPECT_THAT(TakeNotes(), ElementsAre("active true", "module destroyed -", "app destroyed shop", "exit"));
+  EXPECT_EQ(kivCheckApplicationExisted(Path()), 0);
+}
+
 TEST_F(ViewManagerTest, TheLastViewMayBeDestroyedUnderItsOwnHandler) {
   KivViewHandle* const handle = Create();
   const WeakPtr<Application> application = FromHandle(kivGetViewHandle(handle))->GetApplication();

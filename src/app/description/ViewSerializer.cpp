@@ -76,10 +76,13 @@ ViewSerializer::ViewSerializer(Application& application) : application_(&applica
 
 ViewSerializer::~ViewSerializer() = default;
 
+// An application that has ended builds nothing more, whether from a file, a template or for a list, and a view that
+// was being built as it ended is given to no one.
 RefPtr<View> ViewSerializer::ReadRoot(const SharedXmlNode& document) {
+  if (application_->HasEnded()) return nullptr;
   auto view = MakeRef<View>();
   ReadDocument(document, *view);
-  return view;
+  return application_->HasEnded() ? nullptr : view;
 }
 
 void ViewSerializer::ReadDocument(const SharedXmlNode& document, View& view) {

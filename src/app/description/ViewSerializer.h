@@ -24,7 +24,8 @@ class ViewSerializer {
   /// About how many elements all uses of templates may add up to.
   static constexpr size_t kMaxTemplateElements = 100'000;
 
-  /// A view from `element`, whatever that is called. Reading binds and raises events, so it can run scripts.
+  /// A view from `element`, whatever that is called. Reading binds and raises events, so it can run scripts. Null once
+  /// the application has ended, also when it ends during the reading.
   static RefPtr<View> Create(Application& application, const SharedXmlNode& element);
 
   /// A view from the application's template of that name, or else from the file at that path. Null when there is

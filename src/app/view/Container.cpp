@@ -32,9 +32,8 @@ bool Container::SetRootView(View* view) {
 
 void Container::Draw(Graphic::Canvas& canvas, const KivRect& rect) {
   if (!root_) return;
-  // A disabled view is drawn at half its alpha, so the last frame would show through.
-  const bool covered = root_->IsOpaque() && root_->GetEnable() && root_->GetVisible();
-  if (!covered) canvas.Clear(rect);
+  // Where the root does not paint, the last frame would show through.
+  if (!root_->CoversBounds()) canvas.Clear(rect);
   root_->Draw(canvas, rect, 255);
 }
 
@@ -45,12 +44,13 @@ void Container::FlushInvalidate() {
 }
 
 // The root's own picture may show the change a little beyond the rectangle. The root may have been unbound by an
-// earlier listener of the same change.
+// earlier listener of the same change. Only an application that holds this container flushes it when its batch ends:
+// one that has let go of it, as an exit does, leaves it to send each change at once.
 void Container::OnRootInvalidate(UIObject* root, KivRect rect) {
   const View* const view = root->AsView();
   pending_ = KivRect::Union(pending_, view ? view->GetReachOfChange(rect) : rect);
   const Application* const application = root->GetApplication();
-  if (!application || !application->IsUpdateLocked()) FlushInvalidate();
+  if (!application || !application->IsUpdateLocked() || application->GetContainer(view) != this) FlushInvalidate();
 }
 
 void Container::OnRootResize() {

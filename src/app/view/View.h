@@ -109,6 +109,9 @@ class View final : public UIObject {
   void SetLayered(bool layered);
   /// Whether a texture covers every pixel and the view's alpha is 255.
   bool IsOpaque() const { return opaque_ && GetAlpha() == 255; }
+  /// Whether drawing the view paints every pixel of its rectangle: it is opaque and shown, and not disabled, which
+  /// would halve its alpha.
+  bool CoversBounds() const { return IsOpaque() && GetVisible() && GetEnable(); }
   /// The part of the view whose pixels a change of that rectangle can alter where the view is drawn. It is wider only
   /// for a picture that the view keeps, at a fractional pixel scale.
   KivRect GetReachOfChange(const KivRect& rect) const;

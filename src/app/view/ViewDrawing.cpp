@@ -48,7 +48,7 @@ bool View::DrawThroughSurface(Graphic::Canvas& canvas, KivPoint origin, const Ki
   surface_damage_ = {};
   alpha_surface_.SetValid(true);
   // The picture now holds the textures, and a part that was mended only borrowed their own.
-  if (layered_ && PixelScale::Get() == std::ceil(PixelScale::Get())) texture_surface_.Release();
+  if (PixelScale::Get() == std::ceil(PixelScale::Get())) texture_surface_.Release();
   alpha_surface_.DrawTo(canvas, origin, clip, GetBounds(), alpha, opaque_);
   return true;
 }
@@ -77,12 +77,12 @@ void View::DrawChild(Graphic::Canvas& canvas, UIObject& child, KivPoint origin, 
   child.Draw(canvas, clip, alpha);
 }
 
-// How a scaled image is rounded depends on the clip, so it is always scaled whole and only copied in parts. A layered
-// view keeps its textures whole in its own picture, and scales them apart only to mend a part of that. At a fractional
-// scale the edges of regions would also fall between pixels and show as seams.
+// How a scaled image is rounded depends on the clip, so it is always scaled whole and only copied in parts. A view with
+// a picture of its own, layered or translucent, keeps its textures whole in that, and scales them apart only to mend a
+// part of it. At a fractional scale the edges of regions would also fall between pixels and show as seams.
 bool View::NeedsTextureSurface(const KivRect& clip) const {
   const bool fractional = PixelScale::Get() != std::ceil(PixelScale::Get());
-  const bool whole = layered_ && KivRect::Intersect(clip, GetBounds()) == GetBounds();
+  const bool whole = NeedsAlphaSurface() && KivRect::Intersect(clip, GetBounds()) == GetBounds();
   return std::ranges::any_of(textures_, [&](const RefPtr<Texture>& texture) {
     return texture->GetVisible() && (fractional || (texture->HasImage() && !whole));
   });

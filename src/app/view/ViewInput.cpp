@@ -29,9 +29,10 @@ View* View::HitTestView(KivPoint point) {
   return child && child->is_view_ ? child->AsView()->HitTestView(ToChildPoint(point, *child)) : this;
 }
 
-// A floating view is hit where the root draws it, which its own HitTest does not know, and as the root hits it.
+// A floating view is hit where the root draws it, which its own HitTest does not know, and as the root hits it. The
+// root hovers floating views at any depth, and one that has stopped floating since is tested where it is drawn now.
 bool View::IsUnder(const UIObject& child, KivPoint point) const {
-  if (!FloatsAbove(child)) return child.HitTest(point + relative_pos_);
+  if (child.parent_ == this && !FloatsAbove(child)) return child.HitTest(point + relative_pos_);
   return KivRect::At({}, child.GetSize()).Contains(ToChildPoint(point, child)) && child.IsVisible();
 }
 

@@ -155,6 +155,23 @@ TEST(PanelInputTest, AClickLeavesThePointerInTheViewsUnderIt) {
   }
 }
 
+// The root hovers a floating view at any depth, and once it stops floating it is under the pointer where it is drawn.
+TEST(PanelInputTest, AViewThatStopsFloatingStaysUnderThePointer) {
+  TestApp app({{"main.lua", "function left(sender) note(sender:GetID(), 'leave') end"}});
+  View& root = app.Describe(R"(<View size="100,100"><View size="80,80" margin="20,20,0,0">
+                                 <View id="panel" size="40,40" margin="30,30,0,0" floating="true">
+                                   <Event><OnMouseLeave value="left"/></Event></View>
+                               </View></View>)");
+  FakeSurface surface(root);
+  surface.Move({85, 85});
+  root.GetUIObject("panel")->AsView()->SetFloating(false);
+  surface.Press({86, 86});
+  surface.Release({86, 86});
+  EXPECT_THAT(TakeNotes(), IsEmpty());
+  surface.Move({5, 5});
+  EXPECT_THAT(TakeNotes(), ElementsAre("panel leave"));
+}
+
 TEST_F(InputTest, ARemovedViewHearsNoMoreOfItsPress) {
   for (const bool floating : {false, true}) {
     const RefPtr view = &AddView(left_, {0, 0, 10, 10}, "gone");

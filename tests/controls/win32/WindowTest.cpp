@@ -3,6 +3,7 @@
 #include <kiv/application.h>
 #include <windows.h>
 
+#include <cwchar>
 #include <functional>
 #include <vector>
 
@@ -162,6 +163,31 @@ TEST_F(WindowTest, EndsWithItsRootViewWithTheApplicationAndFromInsideItsOwnMessa
   window = Handle();
   app_.End();
   EXPECT_FALSE(IsWindow(window));
+}
+
+BOOL CALLBACK CountKivWindow(HWND window, LPARAM count) {
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (wcscmp(name, L"KivWin") == 0) ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+// A script may end the application while the window opens, where the view is placed in the work area: that window
+// closes again, and the ended application opens no other.
+TEST_F(WindowTest, AnApplicationThatEndsWhileItsWindowOpensLeavesNoWindow) {
+  const auto count_windows = [] {
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), &CountKivWindow, reinterpret_cast<LPARAM>(&count));
+    return count;
+  };
+  const int before = count_windows();
+  app_.Dir().Write("storage/ending.xml", R"(<View anchors="15" margin="10,10,10,10">
+                                              <Event><OnResize value="destroy"/></Event>
+                                              <Controller type="Window"/></View>)");
+  app_.Define("destroy", [&] { app_->Exit(); });
+  EXPECT_EQ(app_.CreateRootView("storage:ending.xml"), nullptr);
+  EXPECT_EQ(count_windows(), before);
+  EXPECT_EQ(kivGetRootViewCount(app_.Handle()), 0);
 }
 
 TEST_F(WindowTest, TheEndOfTheMainWindowEndsTheMessageLoop) {
