@@ -77,7 +77,10 @@ KivData Storage::Get(std::string_view application_id, const std::string& key) {
   Statement query = QueryValue(*database, Quoted(table), key);
   if (query.Execute()) return KivData::FromText(query.GetBlob(0), KivDataFormat::kJson);
   // A script sees null either way, and then often saves its defaults; the log tells that apart.
-  if (!IsUnsaved(*database, table, key, query.IsReady())) InvokeHostCallback("Storage.Load:failed:" + table + ':' + key);
+  if (!IsUnsaved(*database, table, key, query.IsReady())) {
+    const std::string_view id = application_id.empty() ? "global" : application_id;
+    InvokeHostCallback("Storage.Load:failed:" + std::string(id) + ':' + key);
+  }
   return {};
 }
 

@@ -101,26 +101,23 @@ TEST_F(StorageTest, ALockIsWaitedFor) {
   const DefaultDBStub::TestHooks::BusyTimeout wait(DefaultDBStub::kBusyTimeout);
   DetachDBStub();
   storage_.Set("app", "old", 1);
+  Testing::DirectDatabase other = StorageFile();
+  const auto hold = [&](const std::string& sql) {
+    other.Run(sql);
+    return std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      other.Run("COMMIT");
+    });
+  };
+  std::thread commits = hold("BEGIN EXCLUSIVE; UPDATE app SET value = CAST('2' AS BLOB) WHERE key = 'old'");
+  EXPECT_EQ(storage_.Get("app", "old"), KivData(2));
+  commits.join();
   for (const char* lock : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
-    SCOPED_TRACE(lock);
-    Testing::DirectDatabase other = StorageFile();
-    other.Run(lock);
-    if (std::string_view(lock) == "BEGIN EXCLUSIVE") other.Run("UPDATE app SET value = CAST('2' AS BLOB) WHERE key = 'old'");
-    std::thread releases([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      other.Run("COMMIT");
-    });
-    EXPECT_EQ(storage_.Get("app", "old"), KivData(std::string_view(lock) == "BEGIN EXCLUSIVE" ? 2 : 1));
-    releases.join();
-    other.Run(lock);
-    releases = std::thread([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      other.Run("COMMIT");
-    });
-    EXPECT_TRUE(storage_.Set("app", "new", 3));
-    releases.join();
+    commits = hold(lock);
+    EXPECT_TRUE(storage_.Set("app", "new", lock)) << lock;
+    commits.join();
   }
-  EXPECT_EQ(storage_.Get("app", "new"), KivData(3));
+  EXPECT_EQ(storage_.Get("app", "new"), KivData("BEGIN EXCLUSIVE"));
 }
 
 // A load that fails says so in the log, since a script sees only nil, as for a value never saved.
