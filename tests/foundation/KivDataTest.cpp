@@ -145,8 +145,10 @@ TEST(KivDataJson, NumbersReadBackAsTheyWereWritten) {
   }
   EXPECT_EQ(Json("[2.0, 1e400, -1e400]").ToText(KivDataFormat::kJson), "[ 2, Infinity, -Infinity ]");
   // Only numbers: digits in strings and comments stay as they are.
-  EXPECT_EQ(Json(R"([-123456789012345678901, "99999999999999999999", /* 99999999999999999999 */ 1])"),
-            Json(R"([-1.23456789012345678901e20, "99999999999999999999", 1])"));
+  EXPECT_EQ(Json(R"([-123456789012345678901, "\"99999999999999999999", /* 99999999999999999999 */ 1,
+                     '99999999999999999999', {"99999999999999999999": 99999999999999999999}])"),
+            Json(R"([-1.23456789012345678901e20, "\"99999999999999999999", 1, "99999999999999999999",
+                     {"99999999999999999999": 1e20}])"));
 }
 
 // A host may put the whole process in a locale with a decimal comma; numbers in text are still C's.
