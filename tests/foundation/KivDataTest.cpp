@@ -1,10 +1,7 @@
 #include "foundation/KivData.h"
 
-#include <atomic>
 #include <clocale>
 #include <cmath>
-#include <cstdio>
-#include <thread>
 
 #include "foundation/Strings.h"
 #include "support/CommaLocale.h"
@@ -197,19 +194,10 @@ TEST(KivDataText, NumbersAreTheSameInEveryLocale) {
 // Reading JSON leaves the process's locale alone, which another thread is using meanwhile.
 TEST(KivDataText, ReadingJsonLeavesTheLocaleAlone) {
   const Testing::CommaLocale locale;
-  std::atomic<bool> done = false;
-  int points = 0;
-  std::thread writer([&] {
-    for (int i = 0; i < 200'000 || !done; ++i) {
-      char text[8];
-      std::snprintf(text, sizeof text, "%.1f", 1.5);
-      points += text[1] == '.';
-    }
-  });
-  for (int i = 0; i < 2'000; ++i) ASSERT_EQ(Json("[0.5, 1]").GetElement(0), 0.5);
-  done = true;
-  writer.join();
-  EXPECT_EQ(points, 0);
+  EXPECT_EQ(Testing::CountPointsDuring([] {
+              for (int i = 0; i < 2'000; ++i) ASSERT_EQ(Json("[0.5, 1]").GetElement(0), 0.5);
+            }),
+            0);
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), std::setlocale(LC_ALL, nullptr));
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 
 namespace Kiv::Testing {
 namespace {
@@ -36,5 +38,22 @@ CommaLocale::CommaLocale() : previous_(std::setlocale(LC_ALL, nullptr)) {
 }
 
 CommaLocale::~CommaLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
+
+int CountPointsDuring(const std::function<void()>& work) {
+  std::atomic<bool> done = false;
+  int points = 0;
+  // At least as many as it takes the work to start.
+  std::thread writer([&] {
+    for (int i = 0; i < 200'000 || !done; ++i) {
+      char text[8];
+      std::snprintf(text, sizeof text, "%.1f", 1.5);
+      points += text[1] == '.';
+    }
+  });
+  work();
+  done = true;
+  writer.join();
+  return points;
+}
 
 }  // namespace Kiv::Testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace Kiv::Testing {
@@ -16,5 +17,9 @@ class CommaLocale {
  private:
   std::string previous_;
 };
+
+/// Runs `work` while another thread formats one and a half, again and again, and counts the times that it came out
+/// with a point: under a CommaLocale, each is a moment when `work` had switched the whole process's locale.
+int CountPointsDuring(const std::function<void()>& work);
 
 }  // namespace Kiv::Testing
