@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bindings/SystemTables.h"
+#include "foundation/Strings.h"
 #include "platform/DebugOutput.h"
 #include "script/LuaBinder.h"
 #include "script/LuaMethod.h"
@@ -27,7 +28,9 @@ void Dump(std::ostream& out, const KivData& value, int indent) {
       out << value.GetInt();
       break;
     case KivData::Type::kNumber:
-      out << value.GetDouble();
+      // As the stream would write it in the classic locale, which on some C libraries it gets by switching the
+      // whole process's locale for a moment.
+      out << FormatGeneral(value.GetDouble(), 6);
       break;
     case KivData::Type::kString:
       out << '"' << value.GetString() << '"';

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <utility>
 
 #include "foundation/KivDataTextCodec.h"
@@ -34,15 +33,22 @@ std::optional<double> ParseNumber(const std::string& text) {
     if (end == 2 || !TrimLeft(digits.substr(end)).empty()) return std::nullopt;
     return ReadUInt32(text, 16);
   }
-  char* end;
-  const double number = std::strtod(text.c_str(), &end);
-  if (end == text.c_str()) return std::nullopt;
-  return TrimLeft(end).empty() ? std::optional(number) : std::nullopt;
+  const std::string_view c_text = text.c_str();
+  size_t used = 0;
+  const double number = ReadDouble(c_text, &used);
+  if (used == 0) return std::nullopt;
+  return TrimLeft(c_text.substr(used)).empty() ? std::optional(number) : std::nullopt;
 }
 
+// As "%.14g", except for a whole number that fourteen digits would round: one that a double holds exactly, up to
+// 2^53, is written with all of its digits, as script integers are. 1e15 is still 1e+15.
 std::string FormatNumber(double number) {
   char text[32];
-  return {text, std::to_chars(text, std::end(text), number, std::chars_format::general, 14).ptr};
+  char* end = std::to_chars(text, std::end(text), number, std::chars_format::general, 14).ptr;
+  if (std::fabs(number) <= 0x1p53 && number == std::trunc(number) && ReadDouble({text, end}) != number) {
+    end = std::to_chars(text, std::end(text), static_cast<int64_t>(number)).ptr;
+  }
+  return {text, end};
 }
 
 }  // namespace

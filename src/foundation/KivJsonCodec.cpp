@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "foundation/KivDataTextCodec.h"
+#include "foundation/Strings.h"
 #include "platform/CPtr.h"
 
 namespace Kiv {
@@ -133,6 +134,49 @@ JsonPtr ToJson(const KivData& value) {
   return nullptr;
 }
 
+// json-c reads an integer beyond 64 bits as the nearest of its limits, whereas one with an exponent is read as the
+// nearest double. Such integers get one here ("e0"); strings and comments are passed over.
+bool FitsJsonC(std::string_view integer) {
+  const char* const end = integer.data() + integer.size();
+  int64_t signed_value;
+  uint64_t unsigned_value;
+  const std::from_chars_result read = integer.starts_with('-') ? std::from_chars(integer.data(), end, signed_value)
+                                                               : std::from_chars(integer.data(), end, unsigned_value);
+  return read.ec != std::errc::result_out_of_range;
+}
+
+std::string WithHugeIntegersAsDoubles(std::string_view text) {
+  // The shortest integer that can lie beyond json-c's limits has 19 digits; most texts have none.
+  constexpr size_t kShortestHuge = 19;
+  std::string result;
+  size_t copied = 0;
+  for (size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    const std::string_view rest = text.substr(at);
+    if (c == '"' || c == '\'') {
+      for (++at; at < text.size() && text[at] != c; ++at) at += text[at] == '\\';
+      ++at;
+    } else if (rest.starts_with("/*")) {
+      at = std::min(text.find("*/", at + 2), text.size() - 2) + 2;
+    } else if (rest.starts_with("//")) {
+      at = std::min(text.find('\n', at), text.size());
+    } else if (c == '-' || IsDigit(c)) {
+      const size_t end = std::min(text.find_first_not_of("0123456789.eE+-", at + 1), text.size());
+      const std::string_view number = text.substr(at, end - at);
+      if (number.size() >= kShortestHuge && number.find_first_of(".eE") == std::string_view::npos &&
+          !FitsJsonC(number)) {
+        result.append(text.substr(copied, end - copied)).append("e0");
+        copied = end;
+      }
+      at = end;
+    } else {
+      ++at;
+    }
+  }
+  result.append(text.substr(copied));
+  return result;
+}
+
 }  // namespace
 
 KivData KivJsonCodec::Read(std::string_view text) {
@@ -140,7 +184,7 @@ KivData KivJsonCodec::Read(std::string_view text) {
   const CPtr<json_tokener, json_tokener_free> tokener(json_tokener_new_ex(KivData::kMaxDepth + 1));
   if (!tokener) return {};
   // Without a terminator it would wait for more of a bare number or word.
-  const JsonPtr json(json_tokener_parse_ex(tokener.get(), std::string(text).c_str(), -1));
+  const JsonPtr json(json_tokener_parse_ex(tokener.get(), WithHugeIntegersAsDoubles(text).c_str(), -1));
   KivData value;
   return FromJson(json.get(), 0, value) ? std::move(value) : KivData();
 }

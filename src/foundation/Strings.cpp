@@ -1,6 +1,8 @@
 #include "foundation/Strings.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +47,26 @@ uint32_t ReadUInt32(const std::string& text, int base) {
 
 namespace {
 
+// Whether a number that a double cannot hold lies beyond its largest value rather than below its smallest: the
+// position of its first significant digit, plus its exponent.
+bool IsTooLarge(std::string_view number, bool hexadecimal) {
+  const size_t exponent_at = std::min(number.find_first_of(hexadecimal ? "pP" : "eE"), number.size());
+  long long exponent = 0;
+  if (exponent_at < number.size()) {
+    const std::string_view digits = number.substr(exponent_at + 1 + (number.substr(exponent_at + 1).starts_with('+')));
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), exponent).ec != std::errc()) {
+      return !digits.starts_with('-');
+    }
+  }
+  // Beyond this no text that memory holds can bring the value back, and the sum below cannot overflow.
+  exponent = std::clamp(exponent, -(1LL << 48), 1LL << 48);
+  const std::string_view mantissa = number.substr(0, exponent_at);
+  const long long point = static_cast<long long>(std::min(mantissa.find('.'), mantissa.size()));
+  const long long first = static_cast<long long>(std::min(mantissa.find_first_not_of("0."), mantissa.size()));
+  const long long position = first < point ? point - first : point - first + 1;
+  return (hexadecimal ? position * 4 : position) + exponent > 0;
+}
+
 [[gnu::format(printf, 1, 0)]] std::string FormatV(const char* format, va_list arguments) {
   va_list copy;
   va_copy(copy, arguments);
@@ -56,6 +78,41 @@ namespace {
 }
 
 }  // namespace
+
+double ReadDouble(std::string_view text, size_t* used) {
+  const std::string_view signed_number = TrimLeft(text);
+  const bool negative = signed_number.starts_with('-');
+  const std::string_view number = signed_number.substr(negative || signed_number.starts_with('+'));
+  const bool hexadecimal = StartsWithIgnoringCase(number, "0x") && number.size() > 2 &&
+                           (IsHexDigit(number[2]) || (number[2] == '.' && number.size() > 3 && IsHexDigit(number[3])));
+  const std::string_view digits = number.substr(hexadecimal ? 2 : 0);
+  double value = 0;
+  // The sign was taken above: a second one is no number.
+  const auto [end, error] = digits.starts_with('-')
+                                ? std::from_chars_result{digits.data(), std::errc::invalid_argument}
+                                : std::from_chars(digits.data(), digits.data() + digits.size(), value,
+                                                  hexadecimal ? std::chars_format::hex : std::chars_format::general);
+  if (error == std::errc::invalid_argument) {
+    if (used) *used = 0;
+    return 0;
+  }
+  if (error == std::errc::result_out_of_range) {
+    value = IsTooLarge({digits.data(), end}, hexadecimal) ? HUGE_VAL : 0.0;
+  }
+  if (used) *used = static_cast<size_t>(end - text.data());
+  return negative ? -value : value;
+}
+
+std::string FormatGeneral(double number, int precision) {
+  char text[512];
+  return {text, std::to_chars(text, std::end(text), number, std::chars_format::general, precision).ptr};
+}
+
+std::string FormatFixed(double number, int precision) {
+  // Fixed notation writes every digit of the integer part, up to 309 of them.
+  char text[512];
+  return {text, std::to_chars(text, std::end(text), number, std::chars_format::fixed, precision).ptr};
+}
 
 std::string Format(const char* format, ...) {
   va_list arguments;

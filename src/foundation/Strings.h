@@ -11,6 +11,7 @@ inline constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 
 constexpr bool IsSpace(char c) { return kWhiteSpace.find(c) != std::string_view::npos; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 constexpr char ToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 /// A C string from outside, which may be null.
@@ -32,7 +33,17 @@ std::string WithForwardSlashes(std::string_view path);
 int32_t ReadInt32(const std::string& text);
 uint32_t ReadUInt32(const std::string& text, int base);
 
-/// printf into a string.
+/// Numbers in text are C's in whatever locale the host has put the process: a point before the fraction, no grouping.
+///
+/// The number at the start of `text`, or 0, as strtod reads it: white space, a sign, then decimal digits with a point
+/// and an exponent, hexadecimal ones after "0x", "inf" or "nan". One too large for a double is infinite, one too
+/// small 0. `used` receives the number of characters read, 0 when there is no number.
+double ReadDouble(std::string_view text, size_t* used = nullptr);
+/// `number` as printf writes it with "%.<precision>g" and "%.<precision>f".
+std::string FormatGeneral(double number, int precision);
+std::string FormatFixed(double number, int precision);
+
+/// printf into a string. It writes numbers in the process's locale: FormatGeneral and FormatFixed are for fractions.
 [[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...);
 
 }  // namespace Kiv

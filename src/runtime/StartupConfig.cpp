@@ -114,7 +114,7 @@ void StartupConfig::Parse(std::string_view command_line) {
   take("proxy", proxy_line_);
   std::string scale;
   take("scale", scale);
-  if (!scale.empty()) scale_ = static_cast<float>(std::atof(scale.c_str()));
+  if (!scale.empty()) scale_ = static_cast<float>(ReadDouble(scale));
 }
 
 StartupConfig::Paths StartupConfig::GetPaths() const {

@@ -13,7 +13,7 @@ namespace {
 std::string DescribeError(lua_State* L) {
   if (lua_type(L, -1) == LUA_TSTRING) return lua_tostring(L, -1);
   if (lua_isinteger(L, -1)) return std::to_string(lua_tointeger(L, -1));
-  if (lua_isnumber(L, -1)) return Format(LUA_NUMBER_FMT, lua_tonumber(L, -1));
+  if (lua_isnumber(L, -1)) return FormatGeneral(lua_tonumber(L, -1), 14);  // LUA_NUMBER_FMT, in the C locale.
   return Format("(error object is a %s value)", luaL_typename(L, -1));
 }
 

@@ -87,7 +87,9 @@ TEST_F(HttpRequestBindingsTest, NumbersInJsonReachTheScriptWhole) {
 TEST_F(HttpRequestBindingsTest, PostBodiesFollowTheirType) {
   server_.On("/p", Respond(200, "ok"));
   const std::pair<const char*, const char*> cases[] = {
-      {"5", "5"}, {"3000000000", "3000000000"}, {"'text'", "text"}, {"nil", ""}, {"true", ""},
+      {"5", "5"},     {"3000000000", "3000000000"}, {"100000000000001", "100000000000001"},
+      {"0.5", "0.5"}, {"'text'", "text"},           {"nil", ""},
+      {"true", ""},
   };
   for (const auto& [body, sent] : cases) {
     app_.Eval(std::string("local r = Net.HttpRequest(); r:AttachEvent('OnComplete', function() note('done') end);"

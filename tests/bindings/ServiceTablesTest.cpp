@@ -40,6 +40,14 @@ TEST(StorageTableTest, EachApplicationKeepsItsOwnValues) {
   EXPECT_EQ(second.Eval("return Storage.Load('k')"), "5");
 }
 
+// A key is a whole string: one with a NUL would otherwise be saved under what comes before it.
+TEST(StorageTableTest, AKeyWithANulIsRefused) {
+  TestApp app({{"app.xml", R"(<Application id="nul"/>)"}});
+  EXPECT_EQ(app.Eval("return Storage.Save('a', 'kept'), Storage.Save('a\\0one', 1), Storage.Save('a\\0two', nil)"),
+            "true false false");
+  EXPECT_EQ(app.Eval("return Storage.Load('a'), Storage.Load('a\\0one')"), "kept nil");
+}
+
 TEST(StorageTableTest, NumbersLoadAsTheyWereSaved) {
   TestApp app;
   app.Eval(Testing::kSameNumber);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "support/CommaLocale.h"
 #include "support/HostLog.h"
 #include "support/Package.h"
 #include "support/Test.h"
@@ -64,6 +65,18 @@ TEST_F(SystemBindingsTest, ConsoleWritesLinesAndDumpsToTheDebugger) {
   app_.Eval("Console.Table({1 / 3})");
   EXPECT_THAT(TakeLog(), ElementsAre("\n{\n    [1] = 0.333333\n}"));
   EXPECT_THAT(app_.ErrorOf("Console.Table({[true] = 1})"), HasSubstr("number or string key expected, got boolean"));
+}
+
+// Numbers in a dump are C's, written without switching the locale of the whole process, which other threads use.
+TEST_F(SystemBindingsTest, ConsoleLeavesTheLocaleAlone) {
+  const Testing::CommaLocale locale;
+  EXPECT_EQ(Testing::CountPointsDuring([&] {
+              for (int i = 0; i < 300; ++i) {
+                app_.Eval("Console.Table({2.5})");
+                ASSERT_THAT(TakeLog(), ElementsAre("\n{\n    [1] = 2.5\n}"));
+              }
+            }),
+            0);
 }
 
 TEST_F(SystemBindingsTest, TheCommandLineAndGuids) {

@@ -76,6 +76,7 @@ TEST_F(ViewBindingsTest, TextAndImageProperties) {
       {"text:SetMultiline(true); text:SetEllipsis(true); return text:GetMultiline(), text:GetEllipsis()", "true true"},
       {"text:SetFont('missing'); return text:GetFont()", "missing"},
       {"text:SetValue('Hello'); return text:GetValue()", "Hello"},
+      {"text:SetValue(1234567890123456); return text:GetValue()", "1234567890123456"},
       {"local a = UI.Text(); a:SetValue('Hello'); local b = UI.Text(); b:SetValue('H');"
        "return a:MeasureTextSize() > b:MeasureTextSize(), select('#', a:MeasureTextSize())",
        "true 2"},

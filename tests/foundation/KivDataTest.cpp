@@ -1,7 +1,10 @@
 #include "foundation/KivData.h"
 
+#include <clocale>
 #include <cmath>
 
+#include "foundation/Strings.h"
+#include "support/CommaLocale.h"
 #include "support/Test.h"
 
 namespace Kiv {
@@ -22,6 +25,12 @@ TEST(KivData, ConvertsBetweenKinds) {
       {0.1, 0, "0.1"},
       {1e15, -1530494976, "1e+15"},
       {1e300, 0, "1e+300"},
+      // A whole number that fourteen digits cannot hold is written with all of its digits, up to 2^53.
+      {100000000000001.0, 276447233, "100000000000001"},
+      {-1234567890123456.0, -1015724736, "-1234567890123456"},
+      {9007199254740992.0, 0, "9007199254740992"},
+      {9007199254740994.0, 2, "9.007199254741e+15"},
+      {123456789012345.6, -2045911175, "1.2345678901235e+14"},
       {" 42 ", 42, " 42 "},
       {"0x1F", 31, "0x1F"},
       {"1e3", 1000, "1e3"},
@@ -108,6 +117,10 @@ TEST(KivDataJson, NumbersReadBackAsTheyWereWritten) {
       {"9007199254740992", 0x1p53, "9007199254740992"},
       {"9007199254740993", 0x1p53, "9007199254740992"},
       {"18446744073709551615", 0x1p64, "18446744073709551616.0"},
+      {"99999999999999999999", 1e20, "1e+20"},
+      {"-99999999999999999999", -1e20, "-1e+20"},
+      {"-9223372036854775809", -0x1p63, "-9223372036854775808.0"},
+      {"123456789012345678901234567890", 1.2345678901234568e29, "1.2345678901234568e+29"},
       // Everything else in its shortest form.
       {"1e-7", 1e-7, "1e-07"},
       {"2.0000001", 2.0000001, "2.0000001"},
@@ -128,6 +141,64 @@ TEST(KivDataJson, NumbersReadBackAsTheyWereWritten) {
     EXPECT_EQ(Json(written), value);
   }
   EXPECT_EQ(Json("[2.0, 1e400, -1e400]").ToText(KivDataFormat::kJson), "[ 2, Infinity, -Infinity ]");
+  // Only numbers: digits in strings and comments stay as they are.
+  EXPECT_EQ(Json(R"([-123456789012345678901, "\"99999999999999999999", /* 99999999999999999999 */ 1,
+                     '99999999999999999999', {"99999999999999999999": 99999999999999999999}])"),
+            Json(R"([-1.23456789012345678901e20, "\"99999999999999999999", 1, "99999999999999999999",
+                     {"99999999999999999999": 1e20}])"));
+}
+
+// A host may put the whole process in a locale with a decimal comma; numbers in text are still C's.
+TEST(KivDataText, NumbersAreTheSameInEveryLocale) {
+  const Testing::CommaLocale locale;
+  const struct {
+    std::string_view text;
+    double number;
+    size_t used;
+  } cases[] = {
+      {" 1.5x", 1.5, 4},
+      {"-2.5e1", -25, 6},
+      {"+.5", 0.5, 3},
+      {"1,5", 1, 1},
+      {"0x1.8p1", 3, 7},
+      {"0x", 0, 1},
+      {"-inf", -HUGE_VAL, 4},
+      {"1e400", HUGE_VAL, 5},
+      {"-1e-400", -0.0, 7},
+      {"0.001e309", 1e306, 9},
+      {"1e", 1, 1},
+      {"--1", 0, 0},
+      {"", 0, 0},
+      {".", 0, 0},
+  };
+  for (const auto& [text, number, used] : cases) {
+    size_t read = 99;
+    EXPECT_EQ(ReadDouble(text, &read), number) << text;
+    EXPECT_EQ(read, used) << text;
+  }
+  EXPECT_TRUE(std::signbit(ReadDouble("-1e-400")));
+  EXPECT_TRUE(std::isnan(ReadDouble("nan")));
+  EXPECT_EQ(FormatFixed(1234.5678, 2), "1234.57");
+  EXPECT_EQ(FormatGeneral(0.000012345, 3), "1.23e-05");
+
+  EXPECT_EQ(KivData("1.5").GetDouble(), 1.5);
+  EXPECT_EQ(KivData(" -2.5e1 ").GetDouble(), -25.0);
+  EXPECT_FALSE(KivData("1,5").IsNumber());
+  EXPECT_EQ(KivData(1.5).GetString(), "1.5");
+  EXPECT_EQ(Xml("<v>1.5</v>").GetMember("v").GetDouble(), 1.5);
+  EXPECT_EQ(Json(R"({"v": [1.5, -2.5e-3]})"), Json(R"({"v": [1.5, -0.0025]})"));
+  EXPECT_EQ(Json("[1.5]").GetElement(0), 1.5);
+  EXPECT_EQ(Json(R"({"v": 0.25})").ToText(KivDataFormat::kJson), R"({ "v": 0.25 })");
+}
+
+// Reading JSON leaves the process's locale alone, which another thread is using meanwhile.
+TEST(KivDataText, ReadingJsonLeavesTheLocaleAlone) {
+  const Testing::CommaLocale locale;
+  EXPECT_EQ(Testing::CountPointsDuring([] {
+              for (int i = 0; i < 2'000; ++i) ASSERT_EQ(Json("[0.5, 1]").GetElement(0), 0.5);
+            }),
+            0);
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), std::setlocale(LC_ALL, nullptr));
 }
 
 TEST(KivDataXml, Reads) {

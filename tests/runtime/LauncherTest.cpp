@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "runtime/StartupConfig.h"
+#include "support/CommaLocale.h"
 #include "support/HostLog.h"
 #include "support/HttpServer.h"
 #include "support/Package.h"
@@ -134,6 +135,11 @@ TEST_F(LauncherTest, ALineWithoutAPackageOnlySetsTheProcessUp) {
   StartApp((storage + R"(app="" scale="0")").c_str(), nullptr);
   EXPECT_STREQ(kivGetSrcAppName(), "from");
   EXPECT_EQ(kivGetPixelScale(), 2.0f);
+
+  // A host that has put the process in a locale with a decimal comma still gets the scale of the line.
+  const Testing::CommaLocale locale;
+  StartApp((storage + R"(app="" scale="1.5")").c_str(), nullptr);
+  EXPECT_EQ(kivGetPixelScale(), 1.5f);
 }
 
 TEST_F(LauncherTest, APackageThatCannotBeReadIsEndedUnlessTheHostHasIt) {

@@ -1,5 +1,6 @@
 #include "ScriptFixture.h"
 #include "platform/CPtr.h"
+#include "support/CommaLocale.h"
 
 namespace Kiv {
 namespace {
@@ -98,6 +99,7 @@ TEST_F(RegistrationTest, AChunkInANamespaceWritesThereAndReadsTheGlobals) {
 }
 
 TEST_F(RegistrationTest, AFailingChunkIsLoggedAndTheRestGoesOn) {
+  const Testing::CommaLocale locale;  // A number is written as C writes it.
   Define({DefScript("x = = 1", "bad.lua"), DefScript("error({})", ""), DefScript("error()", ""),
           DefScript("error(2.5)", ""), DefValue("N", 3)});
   LuaNamespace(L, "print")[{DefScript("x = 1", "")}];

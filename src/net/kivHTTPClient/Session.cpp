@@ -1477,8 +1477,10 @@ void KivHttpSession::Complete(uint32_t code) {
   completed = true;
   waiting_on_socket = false;
   Stats& stats = Modules().stats;
-  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "Session-Stat: down-rate=%.2f, up-rate=%.2f, down-bytes=%s, up-bytes=%s",
-               stats.DownRate(), stats.UpRate(), Decimal(stats.Received()).c_str(), Decimal(stats.Sent()).c_str());
+  // The rates as "%.2f" writes them in the C locale, whatever the host's.
+  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "Session-Stat: down-rate=%s, up-rate=%s, down-bytes=%s, up-bytes=%s",
+               FormatFixed(stats.DownRate(), 2).c_str(), FormatFixed(stats.UpRate(), 2).c_str(),
+               Decimal(stats.Received()).c_str(), Decimal(stats.Sent()).c_str());
   KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "Session-Queue: alive=%d, max-alive=%d, total=%d", stats.Alive(), stats.MaxAlive(),
                static_cast<int>(stats.Started()));
   session_timer.Close();

@@ -24,6 +24,9 @@ class Statement {
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
+  /// Whether the statement was prepared and its parameters bound.
+  bool IsReady() const { return ready_; }
+
   /// Whether the statement ran; for a query, whether it has a row.
   bool Execute();
 

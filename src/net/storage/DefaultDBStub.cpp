@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "foundation/Export.h"
 #include "platform/CPtr.h"
@@ -19,6 +20,8 @@ struct StatementRecord {
   int next_parameter = 1;
 };
 
+std::chrono::milliseconds busy_timeout = kBusyTimeout;
+
 sqlite3* AsConnection(void* db) { return static_cast<sqlite3*>(db); }
 StatementRecord* AsRecord(void* stmt) { return static_cast<StatementRecord*>(stmt); }
 
@@ -33,6 +36,7 @@ void* Open(void* context, const char* path) {
     sqlite3_close(connection);  // SQLite hands out a connection even when it fails.
     return nullptr;
   }
+  sqlite3_busy_timeout(connection, static_cast<int>(busy_timeout.count()));
   Exec(context, connection, "PRAGMA synchronous=NONE");
   return connection;
 }
@@ -135,4 +139,11 @@ const DBStub& GetStub() {
   return stub;
 }
 
+namespace TestHooks {
+
+BusyTimeout::BusyTimeout(std::chrono::milliseconds timeout) : previous_(std::exchange(busy_timeout, timeout)) {}
+
+BusyTimeout::~BusyTimeout() { busy_timeout = previous_; }
+
+}  // namespace TestHooks
 }  // namespace Kiv::DefaultDBStub

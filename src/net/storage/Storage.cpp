@@ -1,16 +1,34 @@
 #include "net/storage/Storage.h"
 
+#include "foundation/HostCallbackSlot.h"
 #include "foundation/NeverDestroyed.h"
+#include "foundation/Strings.h"
 
 namespace Kiv {
 namespace {
 
+// SQLite keeps the names that begin with "sqlite_", in any case, for itself. An ID that begins so names a table with a
+// control character before it, which no ID from a description can hold; so does one that begins with that character,
+// so that no two IDs share a table that way. Every other ID names the table that it always has.
+constexpr char kReservedMark = '\x1f';
+
+std::string TableName(std::string_view application_id) {
+  if (application_id.empty()) return "global";
+  const bool reserved = StartsWithIgnoringCase(application_id, "sqlite_") || application_id.starts_with(kReservedMark);
+  return reserved ? kReservedMark + std::string(application_id) : std::string(application_id);
+}
+
 // A table's name cannot be bound as a parameter, so it is quoted such that no ID can end it.
-std::string QuotedTableName(std::string_view application_id) {
+std::string Quoted(std::string_view table) {
   std::string name = "'";
-  for (const char c : application_id.empty() ? "global" : application_id) name.append(c == '\'' ? 2 : 1, c);
+  for (const char c : table) name.append(c == '\'' ? 2 : 1, c);
   return name + '\'';
 }
+
+std::string QuotedTableName(std::string_view application_id) { return Quoted(TableName(application_id)); }
+
+// A key is bound as text, which ends at a NUL: the rest of such a key would be lost.
+bool IsKey(const std::string& key) { return !key.empty() && key.find('\0') == std::string::npos; }
 
 bool EnsureTableNamed(Database& database, const std::string& table) {
   return database.Exec("CREATE TABLE IF NOT EXISTS " + table + " (key VARCHAR(256) UNIQUE, value BLOB)");
@@ -26,6 +44,16 @@ bool WriteValue(Database& database, const std::string& table, const std::string&
   // succeeds without touching a row, so the row has to be looked for.
   return database.Run("UPDATE " + table + " SET value = ? WHERE key = ?", value, key) &&
          QueryValue(database, table, key).Execute();
+}
+
+// Whether a read that found no value found none because none was saved: asked with a query that has a row whenever
+// the database answers, so that a lock or a broken file does not pass for that.
+bool IsUnsaved(Database& database, const std::string& table, const std::string& key, bool table_is_there) {
+  Statement count =
+      table_is_there
+          ? database.Query("SELECT count(*) FROM " + Quoted(table) + " WHERE key=?", key)
+          : database.Query("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", table);
+  return count.Execute() && count.GetInt64(0) == 0;
 }
 
 }  // namespace
@@ -44,9 +72,16 @@ bool Storage::EnsureTable(std::string_view application_id) {
 KivData Storage::Get(std::string_view application_id, const std::string& key) {
   Open();
   Database* const database = GetDatabase();
-  if (!database || key.empty()) return {};
-  Statement query = QueryValue(*database, QuotedTableName(application_id), key);
-  return query.Execute() ? KivData::FromText(query.GetBlob(0), KivDataFormat::kJson) : KivData();
+  if (!database || !IsKey(key)) return {};
+  const std::string table = TableName(application_id);
+  Statement query = QueryValue(*database, Quoted(table), key);
+  if (query.Execute()) return KivData::FromText(query.GetBlob(0), KivDataFormat::kJson);
+  // A script sees null either way, and then often saves its defaults; the log tells that apart.
+  if (!IsUnsaved(*database, table, key, query.IsReady())) {
+    const std::string_view id = application_id.empty() ? "global" : application_id;
+    InvokeHostCallback("Storage.Load:failed:" + std::string(id) + ':' + key);
+  }
+  return {};
 }
 
 bool Storage::Set(std::string_view application_id, const std::string& key, const KivData& value) {
@@ -55,7 +90,7 @@ bool Storage::Set(std::string_view application_id, const std::string& key, const
   if (!database) return false;
   const std::string table = QuotedTableName(application_id);
   EnsureTableNamed(*database, table);
-  if (key.empty()) return false;
+  if (!IsKey(key)) return false;
 
   const std::string json = value.ToText(KivDataFormat::kJson);
   if (json.empty()) return database->Run("DELETE FROM " + table + " WHERE key=?", key);

@@ -7,6 +7,7 @@
 #include "net/http/ClientFixture.h"
 #include "net/kivHTTPClient/HttpUtil.h"
 #include "net/kivHTTPClient/TestHooks.h"
+#include "support/CommaLocale.h"
 
 namespace Kiv::Testing {
 namespace {
@@ -436,6 +437,23 @@ TEST_F(HttpClientTest, ChecksTheLengthOfWholeAnswers) {
   Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
   kivHTTPSetOption(session, KIV_HTTP_OPTION_TRANSFER_TIMEOUT, 300);
   EXPECT_EQ(session.Run(), KIV_HTTP_ERROR_CODE_RECV_TIMEOUT);
+}
+
+// The rates have a point before their fraction in every locale.
+TEST_F(HttpClientTest, LogsTheRatesOfASessionAsCDoes) {
+  const CommaLocale locale;
+  HttpServer server;
+  server.On("/r", Respond(200, "hello"));
+  Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
+  EXPECT_EQ(session.Run(), 0u);
+  // Such as "down-rate=67.00, up-rate=194.00", where a comma would end the rate early.
+  const auto has_a_point = [](const std::string& line) {
+    const std::string prefix = "kivhttp: Session-Stat: down-rate=";
+    if (!line.starts_with(prefix)) return false;
+    const std::string rate = line.substr(prefix.size(), line.find(',', prefix.size()) - prefix.size());
+    return rate.size() > 3 && rate[rate.size() - 3] == '.' && rate.find_first_not_of("0123456789.") == rate.npos;
+  };
+  EXPECT_THAT(Log(), Contains(testing::Truly(has_a_point)));
 }
 
 TEST_F(HttpClientTest, NamesTheStepsOfReadingAnAnswerInTheLog) {

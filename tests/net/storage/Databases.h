@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/Strings.h"
+#include "net/storage/DefaultDBStub.h"
 #include "platform/CPtr.h"
 #include "support/TempDir.h"
 #include "support/Test.h"
@@ -39,7 +40,8 @@ class DirectDatabase {
   CPtr<sqlite3, sqlite3_close> connection_;
 };
 
-/// Gives each test a storage folder and a cache folder of its own, with the built-in table attached.
+/// Gives each test a storage folder and a cache folder of its own, with the built-in table attached. A lock that
+/// another connection holds is waited for only briefly.
 class DatabaseTest : public testing::Test {
  protected:
   DatabaseTest() {
@@ -51,6 +53,7 @@ class DatabaseTest : public testing::Test {
   DirectDatabase StorageFile() const { return DirectDatabase(storage_dir_.Path("storage.db")); }
   DirectDatabase CacheFile() const { return DirectDatabase(cache_dir_.Path("http_cache.db")); }
 
+  const DefaultDBStub::TestHooks::BusyTimeout short_wait_{std::chrono::milliseconds(20)};
   TempDir storage_dir_;
   TempDir cache_dir_;
 };

@@ -1,6 +1,11 @@
 #include "net/storage/Storage.h"
 
+#include <chrono>
+#include <thread>
+
 #include "net/storage/Databases.h"
+#include "net/storage/DefaultDBStub.h"
+#include "support/HostLog.h"
 
 namespace Kiv {
 namespace {
@@ -42,6 +47,27 @@ TEST_F(StorageTest, AnyApplicationIdNamesATableOfItsOwn) {
               ElementsAre("global", ids[1], ids[2], ids[3]));
 }
 
+// SQLite keeps names that begin with "sqlite_" for itself, so tables of such IDs have a character before it that no ID
+// can hold.
+TEST_F(StorageTest, AnIdThatSqliteReservesSavesInATableOfItsOwn) {
+  for (const char* id : {"sqlite_master", "SQLite_x"}) {
+    EXPECT_TRUE(storage_.Set(id, "k", id)) << id;
+    EXPECT_EQ(storage_.Get(id, "k"), KivData(id)) << id;
+  }
+  EXPECT_TRUE(storage_.Set("sqlite", "k", 1));
+  EXPECT_THAT(StorageFile().Run("SELECT name FROM sqlite_master WHERE type='table'"),
+              ElementsAre("\x1fsqlite_master", "\x1fSQLite_x", "sqlite"));
+}
+
+TEST_F(StorageTest, AKeyWithANulIsRefused) {
+  storage_.Set("app", "a", "kept");
+  const std::string key("a\0one", 5);
+  EXPECT_FALSE(storage_.Set("app", key, 1));
+  EXPECT_FALSE(storage_.Set("app", key, KivData()));
+  EXPECT_TRUE(storage_.Get("app", key).IsNull());
+  EXPECT_THAT(StorageFile().Run("SELECT key, value FROM app"), ElementsAre("a|\"kept\""));
+}
+
 // The names are the file's: the database compares them without regard to ASCII case, as the package guide warns, and
 // they stay so that stored values stay where they are.
 TEST_F(StorageTest, IdsThatDifferOnlyInCaseShareATable) {
@@ -68,6 +94,46 @@ TEST_F(StorageTest, WhatIsNotAJsonBlobLoadsAsNull) {
     EXPECT_TRUE(storage_.Get("app", key).IsNull()) << key;
   }
   EXPECT_THAT(StorageFile().Run("SELECT value FROM app WHERE key = 'table'"), ElementsAre("{ }"));
+}
+
+// Another program that writes to the file holds a lock for a moment, which is waited for.
+TEST_F(StorageTest, ALockIsWaitedFor) {
+  const DefaultDBStub::TestHooks::BusyTimeout wait(DefaultDBStub::kBusyTimeout);
+  DetachDBStub();
+  storage_.Set("app", "old", 1);
+  Testing::DirectDatabase other = StorageFile();
+  const auto hold = [&](const std::string& sql) {
+    other.Run(sql);
+    return std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      other.Run("COMMIT");
+    });
+  };
+  std::thread commits = hold("BEGIN EXCLUSIVE; UPDATE app SET value = CAST('2' AS BLOB) WHERE key = 'old'");
+  EXPECT_EQ(storage_.Get("app", "old"), KivData(2));
+  commits.join();
+  for (const char* lock : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+    commits = hold(lock);
+    EXPECT_TRUE(storage_.Set("app", "new", lock)) << lock;
+    commits.join();
+  }
+  EXPECT_EQ(storage_.Get("app", "new"), KivData("BEGIN EXCLUSIVE"));
+}
+
+// A load that fails says so in the log, since a script sees only nil, as for a value never saved.
+TEST_F(StorageTest, ALoadThatFailsIsLogged) {
+  storage_.Set("app", "old", 1);
+  Testing::DirectDatabase other = StorageFile();
+  other.Run("BEGIN EXCLUSIVE");
+  EXPECT_TRUE(storage_.Get("app", "old").IsNull());
+  EXPECT_TRUE(storage_.Get("other app", "old").IsNull());
+  EXPECT_THAT(Testing::TakeLog(), ElementsAre("Storage.Load:failed:app:old", "Storage.Load:failed:other app:old"));
+  other.Run("COMMIT");
+
+  // What was never saved is no failure.
+  EXPECT_TRUE(storage_.Get("app", "missing").IsNull());
+  EXPECT_TRUE(storage_.Get("never saved", "old").IsNull());
+  EXPECT_THAT(Testing::TakeLog(), IsEmpty());
 }
 
 TEST_F(StorageTest, SavingFailsWhileAnotherProgramHoldsALock) {
@@ -108,6 +174,7 @@ TEST_F(StorageTest, ACorruptFileFails) {
   storage_dir_.Write("storage.db", std::string(4096, 'x'));
   EXPECT_FALSE(storage_.Set("app", "key", 1));
   EXPECT_TRUE(storage_.Get("app", "key").IsNull());
+  EXPECT_THAT(Testing::TakeLog(), ElementsAre("Storage.Load:failed:app:key"));
 }
 
 TEST_F(StorageTest, AMissingFolderFailsUntilItIsThere) {
