@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "support/HostLog.h"
 #include "support/Package.h"
 #include "support/Png.h"
 #include "support/Test.h"
@@ -115,6 +116,7 @@ TEST(ApplicationExportsTest, AnApplicationWithoutAFileSystemFindsNothing) {
   KivApplication* const app = kivCreateApplication(nullptr);
   EXPECT_EQ(kivRunApplication(app, "app.xml"), 0);
   EXPECT_EQ(kivCreateRootView(app, "main.xml"), nullptr);
+  EXPECT_THAT(Testing::TakeLog(), ElementsAre(R"(Cannot open "app.xml".)", R"(Cannot open "main.xml".)"));
   EXPECT_EQ(Testing::Eval(kivGetScriptEngine(app), "type(__APP)"), "userdata");
   EXPECT_EQ(kivDestroyApplication(app), 1);
 }

@@ -13,6 +13,7 @@ namespace Kiv {
 namespace {
 
 using Testing::PackageForm;
+using Testing::TakeLog;
 using Testing::TakeNotes;
 
 // The launcher starts the HTTP client each time, and the host shuts it down as often.
@@ -139,10 +140,12 @@ TEST_F(LauncherTest, ALineWithoutAPackageOnlySetsTheProcessUp) {
 TEST_F(LauncherTest, APackageThatCannotBeReadIsEndedUnlessTheHostHasIt) {
   const Testing::TempDir empty;
   const std::string line = "app=\"" + empty.Path() + '"';
-  // Without a callback the application is freed at once, which the leak check sees.
+  // Without a callback the application is freed at once, which the leak check sees. The log names what is missing.
   EXPECT_EQ(StartApp(line.c_str(), nullptr), nullptr);
+  EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "app.xml".)"));
   created_app = nullptr;
   EXPECT_EQ(StartApp(line.c_str(), Created), nullptr);
+  EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "app.xml".)"));
   ASSERT_NE(created_app, nullptr);
   EXPECT_EQ(kivGetRootViewCount(created_app), 0);
   EXPECT_EQ(kivEndApp(created_app), 1);
