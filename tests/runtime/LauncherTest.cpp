@@ -1,5 +1,6 @@
 #include <kiv/http.h>
 #include <kiv/launcher.h>
+#include <kiv/view_manager.h>
 
 #include <algorithm>
 
@@ -119,6 +120,20 @@ TEST_F(LauncherTest, SendsTheLogToTheDebuggerLineByLine) {
   ASSERT_EQ(output.size(), 1u);
   EXPECT_THAT(output[0], AllOf(HasSubstr("broken"), EndsWith("\r\n")));
   kivEndApp(started);
+}
+
+// As docs/embedding.md has a host that starts packages otherwise do, to have the log and a storage folder.
+TEST_F(LauncherTest, ALineWithoutAPackageGivesAViewManagerHostTheLog) {
+  static std::vector<std::string> output;
+  Testing::AttachDebugger([](std::string_view text) { output.emplace_back(text); });
+  EXPECT_EQ(StartApp(("storage=\"" + data_.Path() + '"').c_str(), nullptr), nullptr);
+  const Testing::Package package({{"main.lua", "function broken() error('broken') end"},
+                                  {"main.xml", R"(<View><Event><OnClick value="brokn"/></Event></View>)"}});
+  KivViewHandle* const handle = kivCreateView(package.Path().c_str(), "main.xml", nullptr, nullptr, nullptr, {}, {});
+  ASSERT_NE(handle, nullptr);
+  EXPECT_THAT(output, ElementsAre("brokn is not defined.\r\n"));
+  kivDestroyView(handle);
+  EXPECT_TRUE(data_.Has(".webcache"));
 }
 
 TEST_F(LauncherTest, ALineWithoutAPackageOnlySetsTheProcessUp) {
