@@ -6,7 +6,8 @@
  * makes the package's storage folder beside it; shows what the package logs, script errors among them, on its own
  * console; and runs the message loop that kiv's windows and timers need. It uses nothing but the public headers.
  *
- * Exit status: 0 when the package has ended, 1 when it could not be started, 2 for a wrong command line.
+ * Exit status: 0 when the package has ended (also when it called Exit while it started), 1 when it could not be
+ * started or opened no window, 2 for a wrong command line.
  */
 #include <windows.h>
 
@@ -106,7 +107,8 @@ int wmain(int argc, wchar_t** argv) {
     kivHTTPShutdown();
     return 1;
   }
-  if (kivGetRootViewCount(app) <= 0) {
+  /* A package may end itself while it starts, before or after it opened a window: that is an end like any other. */
+  if (!exited && kivGetRootViewCount(app) <= 0) {
     fprintf(stderr, "kiv_host: %s: the package opened no window\n", package);
     kivEndApp(app);
     kivHTTPShutdown();
