@@ -131,6 +131,7 @@ TEST_F(DescriptionTest, ReadsAttributesAndChildrenAndSkipsWhatItDoesNotKnow) {
   EXPECT_TRUE(root.GetTexture("fill")->IsOpaque());
   EXPECT_FALSE(root.GetTexture("off")->GetVisible());
   EXPECT_EQ(root.GetTexture("off")->GetValue(), "missing.png");
+  EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "missing.png".)"));
   const RefPtr<View> item = ObjectCast<Template>(root.GetTemplate("item"))->CreateView(*app, "first");
   EXPECT_EQ(Outline(*item), "first(Leaf)");
   EXPECT_EQ(item->GetSize(), (KivSize{7, 8}));

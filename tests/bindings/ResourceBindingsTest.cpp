@@ -2,6 +2,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/HostLog.h"
 #include "support/MessageLoop.h"
 #include "support/Package.h"
 #include "support/Test.h"
@@ -38,6 +39,7 @@ TEST_F(ResourceBindingsTest, TextureValuesAreNamesOrColours) {
       {"return texture:IsType('Texture'), texture:GetID()", "true back"},
   };
   for (const auto& [code, expected] : cases) EXPECT_EQ(app_.Eval(code), expected) << code;
+  EXPECT_THAT(Testing::TakeLog(), ElementsAre(R"(Cannot open "123".)"));
   EXPECT_THAT(app_.ErrorOf("texture:SetValue({})"), HasSubstr("number expected, got table"));
 }
 
