@@ -20,32 +20,39 @@
 
 /* kiv writes its log (script errors, Console.Log, modules that fail to load) to the debugger. Windows delivers
  * debugger output as an exception that the process itself sees first when no debugger is attached, so a handler for
- * it can print each line. The text is the exception's second parameter; the wide form comes with the narrow one
- * where the system raises it. */
+ * it can print each line. The text is the exception's second parameter: in UTF-16 in the wide form, which the system
+ * raises first where it has it, and else in the ANSI code page, which has lost what that code page cannot hold. */
 #define WIDE_DEBUG_OUTPUT 0x4001000A
 
-static void print_line(const char* text) {
-  /* Each line ends in "\r\n", and the console makes its own line ends. */
-  size_t length = strlen(text);
-  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) --length;
-  fprintf(stderr, "%.*s\n", (int)length, text);
+static void print_line(const wchar_t* wide) {
+  int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, NULL, 0, NULL, NULL);
+  char* text = size > 0 ? malloc((size_t)size) : NULL;
+  size_t length;
+
+  if (text != NULL && WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, size, NULL, NULL)) {
+    /* Each line ends in "\r\n", and the console makes its own line ends. */
+    length = strlen(text);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) --length;
+    fprintf(stderr, "%.*s\n", (int)length, text);
+  }
+  free(text);
 }
 
 static LONG WINAPI print_debug_output(EXCEPTION_POINTERS* exception) {
   const EXCEPTION_RECORD* record = exception->ExceptionRecord;
-  const wchar_t* wide;
-  char* text;
+  const char* narrow;
+  wchar_t* wide;
   int size;
 
   if (record->NumberParameters < 2) return EXCEPTION_CONTINUE_SEARCH;
   if (record->ExceptionCode == DBG_PRINTEXCEPTION_C) {
-    print_line((const char*)record->ExceptionInformation[1]);
+    narrow = (const char*)record->ExceptionInformation[1];
+    size = MultiByteToWideChar(CP_ACP, 0, narrow, -1, NULL, 0);
+    wide = size > 0 ? malloc((size_t)size * sizeof(wchar_t)) : NULL;
+    if (wide != NULL && MultiByteToWideChar(CP_ACP, 0, narrow, -1, wide, size)) print_line(wide);
+    free(wide);
   } else if (record->ExceptionCode == WIDE_DEBUG_OUTPUT) {
-    wide = (const wchar_t*)record->ExceptionInformation[1];
-    size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, NULL, 0, NULL, NULL);
-    text = size > 0 ? malloc((size_t)size) : NULL;
-    if (text != NULL && WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, size, NULL, NULL)) print_line(text);
-    free(text);
+    print_line((const wchar_t*)record->ExceptionInformation[1]);
   } else {
     return EXCEPTION_CONTINUE_SEARCH; /* Any other exception is not ours to handle. */
   }
