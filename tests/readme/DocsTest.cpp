@@ -92,5 +92,23 @@ TEST(DocsTest, ColoursAndNumbersReadAsTheRulesSay) {
   }
 }
 
+// Traps that scripting.md points out.
+TEST(DocsTest, HitTestAndMetadataWorkAsTheReferenceSays) {
+  TestApp app;
+  app.Describe(R"(<View size="100,100" metadatatype="card">
+                    <Text id="title" metadatatype="title"/><View id="c" size="10,10" margin="20,20,0,0"/>
+                  </View>)");
+  app.Eval("title, c = view:GetChild('title'), view:GetChild('c')");
+  const std::pair<const char*, const char*> cases[] = {
+      {"c:HitTest(25, 25), c:HitTest(5, 5)", "true false"},
+      {"c:SetMetadata({a = 1}); return c:GetMetadata()", "nil"},
+      {"view:SetMetadata({other = {title = 'No'}}); return title:GetValue()", ""},
+      {"view:SetMetadata({card = {title = 'Hello'}}); return title:GetValue(), view:GetMetadata().card.title",
+       "Hello Hello"},
+      {"return title:GetMetadata().card.title", "Hello"},
+  };
+  for (const auto& [code, result] : cases) EXPECT_EQ(app.Eval(code), result) << code;
+}
+
 }  // namespace
 }  // namespace Kiv::Testing
