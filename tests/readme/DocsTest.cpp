@@ -1,5 +1,6 @@
 // The examples of docs/packages.md, which CMake takes from it into "readme/docs" beside this program, drawn with
 // pictures of the sizes that they expect, and compared with what the document says they show.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -45,6 +46,87 @@ testing::AssertionResult ShowsColumns(const Graphic::Bitmap& picture, int32_t y,
     }
   }
   return testing::AssertionSuccess();
+}
+
+// A picture of one colour, `width` by `height`.
+std::string Solid(int32_t width, int32_t height, uint32_t colour) {
+  return EncodePng({width, height}, std::vector<uint32_t>(static_cast<size_t>(width) * height, colour));
+}
+
+TEST(DocsTest, TheCardShowsItsTitleAboveItsPhotoAndHearsClicks) {
+  // A photo four times as wide as high, larger than its place, which it shrinks into in proportion.
+  TestApp app({{"images/photo.jpg", Solid(536, 134, kRed)}, {"main.lua", "function OnCardClick() note('click') end"}});
+  View& card = app.Describe(Example("card.xml"));
+  FakeSurface surface(card);
+  const Graphic::Bitmap& picture = surface.PaintAll();
+  SavePicture(picture, "docs-card");
+  EXPECT_EQ(picture.GetSize(), (KivSize{300, 200}));
+  EXPECT_EQ(PixelAt(picture, 2, 2), 0xFFFFFFFF);
+
+  // The title: dark letters in its band, from its margin on.
+  int dark = 0;
+  for (int32_t y = 0; y < 48; ++y) {
+    for (int32_t x = 0; x < 300; ++x) {
+      if ((PixelAt(picture, x, y) & 0xFFFFFF) >= 0x808080) continue;
+      ++dark;
+      EXPECT_TRUE(x >= 16 && x < 284 && y >= 12 && y < 36) << "ink at " << x << "," << y;
+    }
+  }
+  EXPECT_GT(dark, 20) << "The title is not drawn.";
+
+  // The photo: red, four to one, inside its margins and as wide as they let it be.
+  KivRect red{300, 200, 0, 0};
+  for (int32_t y = 40; y < 200; ++y) {
+    for (int32_t x = 0; x < 300; ++x) {
+      if (PixelAt(picture, x, y) != kRed) continue;
+      red = {std::min(red.left, x), std::min(red.top, y), std::max(red.right, x + 1), std::max(red.bottom, y + 1)};
+    }
+  }
+  EXPECT_GE(red.left, 16);
+  EXPECT_GE(red.top, 48);
+  EXPECT_LE(red.right, 284);
+  EXPECT_LE(red.bottom, 184);
+  EXPECT_GE(red.Width(), 266);
+  EXPECT_NEAR(red.Width(), 4 * red.Height(), 4);
+
+  surface.Click({150, 100});
+  EXPECT_THAT(TakeNotes(), ElementsAre("click"));
+}
+
+TEST(DocsTest, AViewChangesTheChildThatItsTemplateMade) {
+  TestApp app({{"app.xml", "<Application>" + Example("templates.xml") + "</Application>"}});
+  View& row = app.Describe(Example("changed.xml"));
+  ASSERT_EQ(row.GetChildCount(), 1);
+  FakeSurface surface(row);
+  const Graphic::Bitmap& picture = surface.PaintAll();
+  SavePicture(picture, "docs-changed");
+  EXPECT_EQ(picture.GetSize(), (KivSize{200, 32}));
+  // "Changed" in red, inside the label's margins.
+  const KivRect ink = InkBounds(picture);
+  EXPECT_GE(ink.left, 8);
+  EXPECT_GE(ink.top, 4);
+  EXPECT_LE(ink.right, 192);
+  EXPECT_LE(ink.bottom, 28);
+  EXPECT_GE(ink.Width(), 30) << "The text is not drawn.";
+  // Smoothed letters on a transparent view: premultiplied, so only their hearts are opaque; all are red.
+  int red = 0, other = 0;
+  for (int32_t y = ink.top; y < ink.bottom; ++y) {
+    for (int32_t x = ink.left; x < ink.right; ++x) {
+      const uint32_t pixel = PixelAt(picture, x, y);
+      const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+      if (pixel == 0) continue;
+      (g * 4 <= r && b * 4 <= r ? red : other) += 1;
+    }
+  }
+  EXPECT_GT(red, 50);
+  EXPECT_EQ(other, 0);
+}
+
+TEST(DocsTest, AListLayoutStacksTheChildren) {
+  TestApp app;
+  View& list = app.Describe(Example("layout.xml"));
+  EXPECT_EQ(list.GetFirstChild()->GetRect(), (KivRect{0, 0, 200, 40}));
+  EXPECT_EQ(list.GetLastChild()->GetRect(), (KivRect{0, 40, 200, 100}));
 }
 
 TEST(DocsTest, TheRegionsOfTheTabDrawBothEndsAndTheMiddleBetweenThem) {
