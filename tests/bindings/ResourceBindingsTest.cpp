@@ -32,7 +32,8 @@ TEST_F(ResourceBindingsTest, TemplatesMakeNamedViews) {
 }
 
 TEST_F(ResourceBindingsTest, TextureValuesAreNamesOrColours) {
-  app_.Eval("texture = GetTemplate('row'):CreateView('row'):GetTexture('back')");
+  // The view is held, so that its texture keeps an owner that loads what it is given.
+  app_.Eval("row = GetTemplate('row'):CreateView('row') texture = row:GetTexture('back')");
   const std::pair<const char*, const char*> cases[] = {
       {"texture:SetValue('123'); return texture:GetValue()", "123"},
       {"texture:SetVisible(false); return texture:GetVisible()", "false"},
