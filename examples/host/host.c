@@ -6,7 +6,8 @@
  * makes the package's storage folder beside it; shows what the package logs, script errors among them, on its own
  * console; and runs the message loop that kiv's windows and timers need. It uses nothing but the public headers.
  *
- * Exit status: 0 when the package has ended, 1 when it could not be started, 2 for a wrong command line.
+ * Exit status: 0 when the package has ended (also when it called Exit while it started), 1 when it could not be
+ * started or opened no window, 2 for a wrong command line.
  */
 #include <windows.h>
 
@@ -19,32 +20,39 @@
 
 /* kiv writes its log (script errors, Console.Log, modules that fail to load) to the debugger. Windows delivers
  * debugger output as an exception that the process itself sees first when no debugger is attached, so a handler for
- * it can print each line. The text is the exception's second parameter; the wide form comes with the narrow one
- * where the system raises it. */
+ * it can print each line. The text is the exception's second parameter: in UTF-16 in the wide form, which the system
+ * raises first where it has it, and else in the ANSI code page, which has lost what that code page cannot hold. */
 #define WIDE_DEBUG_OUTPUT 0x4001000A
 
-static void print_line(const char* text) {
-  /* Each line ends in "\r\n", and the console makes its own line ends. */
-  size_t length = strlen(text);
-  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) --length;
-  fprintf(stderr, "%.*s\n", (int)length, text);
+static void print_line(const wchar_t* wide) {
+  int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, NULL, 0, NULL, NULL);
+  char* text = size > 0 ? malloc((size_t)size) : NULL;
+  size_t length;
+
+  if (text != NULL && WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, size, NULL, NULL)) {
+    /* Each line ends in "\r\n", and the console makes its own line ends. */
+    length = strlen(text);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) --length;
+    fprintf(stderr, "%.*s\n", (int)length, text);
+  }
+  free(text);
 }
 
 static LONG WINAPI print_debug_output(EXCEPTION_POINTERS* exception) {
   const EXCEPTION_RECORD* record = exception->ExceptionRecord;
-  const wchar_t* wide;
-  char* text;
+  const char* narrow;
+  wchar_t* wide;
   int size;
 
   if (record->NumberParameters < 2) return EXCEPTION_CONTINUE_SEARCH;
   if (record->ExceptionCode == DBG_PRINTEXCEPTION_C) {
-    print_line((const char*)record->ExceptionInformation[1]);
+    narrow = (const char*)record->ExceptionInformation[1];
+    size = MultiByteToWideChar(CP_ACP, 0, narrow, -1, NULL, 0);
+    wide = size > 0 ? malloc((size_t)size * sizeof(wchar_t)) : NULL;
+    if (wide != NULL && MultiByteToWideChar(CP_ACP, 0, narrow, -1, wide, size)) print_line(wide);
+    free(wide);
   } else if (record->ExceptionCode == WIDE_DEBUG_OUTPUT) {
-    wide = (const wchar_t*)record->ExceptionInformation[1];
-    size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, NULL, 0, NULL, NULL);
-    text = size > 0 ? malloc((size_t)size) : NULL;
-    if (text != NULL && WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, size, NULL, NULL)) print_line(text);
-    free(text);
+    print_line((const wchar_t*)record->ExceptionInformation[1]);
   } else {
     return EXCEPTION_CONTINUE_SEARCH; /* Any other exception is not ours to handle. */
   }
@@ -106,7 +114,8 @@ int wmain(int argc, wchar_t** argv) {
     kivHTTPShutdown();
     return 1;
   }
-  if (kivGetRootViewCount(app) <= 0) {
+  /* A package may end itself while it starts, before or after it opened a window: that is an end like any other. */
+  if (!exited && kivGetRootViewCount(app) <= 0) {
     fprintf(stderr, "kiv_host: %s: the package opened no window\n", package);
     kivEndApp(app);
     kivHTTPShutdown();

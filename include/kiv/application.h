@@ -112,7 +112,8 @@ enum {
   KIV_APP_VERSION_OUTDATED = 2 /* It was made for an older platform, or has no readable manifest. */
 };
 
-/* One of KIV_APP_VERSION_*. */
+/* One of KIV_APP_VERSION_*. It compares the manifest's two versions with each other, not with this platform's
+ * version, and starting a package checks nothing: a package that needs a newer platform is OK here, and runs. */
 KIV_API int kivCheckAppVersion(const char* path);
 
 /* The manifest as JSON text. `*size` holds the size of `buffer` and receives the size that the text needs with its

@@ -8,6 +8,8 @@
 #include "app/description/ApplicationSerializer.h"
 #include "app/description/ViewSerializer.h"
 #include "app/view/CustomContainer.h"
+#include "foundation/HostCallbackSlot.h"
+#include "foundation/Strings.h"
 #include "foundation/XmlParser.h"
 #include "script/LuaBinder.h"
 #include "script/LuaCaller.h"
@@ -23,6 +25,12 @@ constexpr std::string_view kOnActivate = "OnActivate";
 constexpr std::string_view kEventNames[] = {kOnStartup, kOnExit, kOnCreateView, kOnDestroyView, kOnActivate};
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A file that a description or a script names and that is not there is the first mistake a package makes.
+void ReportMissing(std::string_view path) {
+  if (path.empty()) return;  // It names no file.
+  InvokeHostCallback(Format("Cannot open \"%.*s\".", static_cast<int>(path.size()), path.data()));
+}
 
 }  // namespace
 
@@ -60,6 +68,10 @@ bool Application::Run(std::string_view path) {
   const RefPtr self(this);
   const SharedXmlNode document = LoadDocument(path);
   if (!document) return false;
+  if (document->name != kTypeName) {
+    InvokeHostCallback(Format("\"%.*s\" describes no application: its root element is \"%s\".",
+                              static_cast<int>(path.size()), path.data(), document->name.c_str()));
+  }
   ApplicationSerializer::Read(document, *this);
   if (!ended_) Raise(kOnStartup);
   return true;
@@ -84,12 +96,25 @@ bool Application::End() {
 }
 
 SharedXmlNode Application::LoadDocument(std::string_view path) const {
-  std::optional<XmlNode> document = file_system_ ? LoadXmlFile(path, *file_system_) : std::nullopt;
-  return document ? std::make_shared<const XmlNode>(std::move(*document)) : nullptr;
+  const std::optional<std::string> text = file_system_ ? file_system_->ReadFile(path) : std::nullopt;
+  if (!text) {
+    ReportMissing(path);
+    return nullptr;
+  }
+  XmlParseError error;
+  std::optional<XmlNode> document = XmlParseString(*text, &error);
+  if (!document) {
+    InvokeHostCallback(Format("Cannot read \"%.*s\": %s at line %llu, column %llu.", static_cast<int>(path.size()),
+                              path.data(), error.message.c_str(), static_cast<unsigned long long>(error.line),
+                              static_cast<unsigned long long>(error.column)));
+    return nullptr;
+  }
+  return std::make_shared<const XmlNode>(std::move(*document));
 }
 
 bool Application::RunScriptFile(std::string_view name_space, std::string_view path) {
   const std::optional<std::string> content = file_system_ ? file_system_->ReadFile(path) : std::nullopt;
+  if (!content) ReportMissing(path);
   if (!content || content->empty()) return false;
   std::string_view chunk = *content;
   if (chunk.starts_with(kByteOrderMark)) chunk.remove_prefix(kByteOrderMark.size());

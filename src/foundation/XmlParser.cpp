@@ -16,12 +16,23 @@ namespace {
 // Builds the tree of one document from expat's callbacks.
 class XmlParser {
  public:
-  std::optional<XmlNode> Parse(std::string_view text) && {
-    if (!expat_ || text.size() > INT_MAX) return std::nullopt;
+  std::optional<XmlNode> Parse(std::string_view text, XmlParseError* error) && {
+    if (!expat_ || text.size() > INT_MAX) {
+      if (error) *error = {.message = "the document is too large"};
+      return std::nullopt;
+    }
     XML_SetUserData(expat_.get(), this);
     XML_SetElementHandler(expat_.get(), Handler<&XmlParser::StartElement>, Handler<&XmlParser::EndElement>);
     XML_SetCharacterDataHandler(expat_.get(), Handler<&XmlParser::AddText>);
     if (XML_Parse(expat_.get(), text.data(), static_cast<int>(text.size()), XML_TRUE) != XML_STATUS_OK) {
+      if (error) {
+        const XML_Error code = XML_GetErrorCode(expat_.get());
+        *error = {.message = code == XML_ERROR_ABORTED && too_deep_ ? "elements are nested too deeply"
+                             : code == XML_ERROR_ABORTED            ? "the reading was stopped"
+                                                                    : XML_ErrorString(code),
+                  .line = XML_GetCurrentLineNumber(expat_.get()),
+                  .column = XML_GetCurrentColumnNumber(expat_.get()) + 1};
+      }
       return std::nullopt;
     }
     return std::move(root_);
@@ -38,7 +49,10 @@ class XmlParser {
   }
 
   bool StartElement(const char* name, const char** attributes) {
-    if (open_.size() == kMaxXmlDepth) return false;
+    if (open_.size() == kMaxXmlDepth) {
+      too_deep_ = true;
+      return false;
+    }
     FlushText();
     XmlNode& node = open_.emplace_back(XmlNode{.name = name});
     for (; *attributes; attributes += 2) {
@@ -74,11 +88,14 @@ class XmlParser {
   std::string pending_text_;   // Since the last tag.
   std::optional<XmlNode> root_;
   bool stopped_ = false;
+  bool too_deep_ = false;
 };
 
 }  // namespace
 
-std::optional<XmlNode> XmlParseString(std::string_view text) { return XmlParser().Parse(text); }
+std::optional<XmlNode> XmlParseString(std::string_view text, XmlParseError* error) {
+  return XmlParser().Parse(text, error);
+}
 
 std::optional<XmlNode> LoadXmlFile(std::string_view path, const FileSystemManager& file_system) {
   const std::optional<std::string> text = file_system.ReadFile(path);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "foundation/XmlNode.h"
@@ -13,7 +15,14 @@ class FileSystemManager;
 
 inline constexpr size_t kMaxXmlDepth = 256;
 
-std::optional<XmlNode> XmlParseString(std::string_view text);
+/// Why a text is no document, and where the parser stopped (both counted from 1).
+struct XmlParseError {
+  std::string message;
+  uint64_t line = 0;
+  uint64_t column = 0;
+};
+
+std::optional<XmlNode> XmlParseString(std::string_view text, XmlParseError* error = nullptr);
 
 /// Empty also when the file cannot be opened or read.
 std::optional<XmlNode> LoadXmlFile(std::string_view path, const FileSystemManager& file_system);

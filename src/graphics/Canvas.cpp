@@ -287,11 +287,20 @@ void Canvas::DrawBitmap(const Bitmap& bitmap, const KivRect& destination) {
 }
 
 void Canvas::DrawBitmap(const Bitmap& bitmap, const KivRect& source, const KivRect& destination) {
+  DrawBitmap(bitmap, source, destination, false);
+}
+
+void Canvas::DrawBitmapPiece(const Bitmap& bitmap, const KivRect& source, const KivRect& destination) {
+  DrawBitmap(bitmap, source, destination, true);
+}
+
+void Canvas::DrawBitmap(const Bitmap& bitmap, const KivRect& source, const KivRect& destination, bool inside_source) {
   // Skia would read pixels that it has already drawn over.
   const sk_sp<SkImage> copy =
       ShareMemory(bitmap.GetPixels(), GetPixels()) ? SkImage::MakeRasterCopy(ToSkia(bitmap.GetPixels())) : nullptr;
   state_->skia.drawImageRect(copy ? copy.get() : &bitmap.GetImage(), ToSkia(source), ToSkia(destination),
-                             &state_->GetPaint(), SkCanvas::kFast_SrcRectConstraint);
+                             &state_->GetPaint(),
+                             inside_source ? SkCanvas::kStrict_SrcRectConstraint : SkCanvas::kFast_SrcRectConstraint);
 }
 
 // Skia's older loops step through a scaled bitmap in fixed point from the start of each span, so that a pixel's colour

@@ -122,8 +122,11 @@ class Canvas {
   void DrawPath(const Path& path);
 
   /// Scales the bitmap, or its part `source`, into `destination`. It may be the one that this canvas draws into.
+  /// Filtering may read a pixel beyond `source`.
   void DrawBitmap(const Bitmap& bitmap, const KivRect& destination);
   void DrawBitmap(const Bitmap& bitmap, const KivRect& source, const KivRect& destination);
+  /// The same, reading nothing beyond `source`: a piece cut from a picture takes none of its neighbours' colours.
+  void DrawBitmapPiece(const Bitmap& bitmap, const KivRect& source, const KivRect& destination);
   /// Scales a picture kept of what was drawn, not the one that this canvas draws into, into `destination`. Whatever
   /// the clip, each pixel comes out the same, so a part drawn again matches the same part drawn whole.
   void DrawCopy(const Bitmap& bitmap, const KivRect& destination);
@@ -143,6 +146,7 @@ class Canvas {
 
   /// Gives the paint the dashes, or the lack of them, that the dash style and the stroke width call for.
   void ApplyDashStyle();
+  void DrawBitmap(const Bitmap& bitmap, const KivRect& source, const KivRect& destination, bool inside_source);
 
   const std::unique_ptr<State> state_;
 };

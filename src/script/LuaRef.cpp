@@ -54,16 +54,22 @@ bool LuaRef::Push(lua_State* L) const {
 
 LuaRef LookupScriptFunction(lua_State* thread, std::string_view path) {
   LuaRef function;
+  // A path that leads nowhere binds nothing, and the log says which path it was.
+  const auto report_missing = [&] {
+    if (!path.empty()) InvokeHostCallback(std::string(path) + " is not defined.");
+  };
   RunProtected(thread, [&](lua_State* L) {
     lua_pushglobaltable(L);
-    for (size_t dot; (dot = path.find('.')) != path.npos; path.remove_prefix(dot + 1)) {
-      if (!Descend(L, path.substr(0, dot))) return;
+    std::string_view rest = path;
+    for (size_t dot; (dot = rest.find('.')) != rest.npos; rest.remove_prefix(dot + 1)) {
+      if (!Descend(L, rest.substr(0, dot))) return report_missing();
     }
-    if (!Descend(L, path)) return;
-    if (lua_isfunction(L, -1)) {
+    if (!Descend(L, rest)) {
+      report_missing();
+    } else if (lua_isfunction(L, -1)) {
       function = LuaRef(L, -1);
     } else {
-      InvokeHostCallback(std::string(path) + " is not a function.");
+      InvokeHostCallback(std::string(rest) + " is not a function.");
     }
   });
   return function;

@@ -116,9 +116,49 @@ TEST(ApplicationTest, ReadsItsDescriptionInOrderAndThenStarts) {
   });
   EXPECT_EQ(app->GetName(), "ordered");
   EXPECT_EQ(app.Eval("type(__APP)"), "userdata");
-  EXPECT_THAT(TakeLog(), ElementsAre(HasSubstr("broken.lua\"]:1: oops"), "handlers is not a function."));
+  EXPECT_THAT(TakeLog(),
+              ElementsAre("tooEarly is not defined.", R"(Cannot open "missing.lua".)",
+                          HasSubstr("broken.lua\"]:1: oops"), "absent is not defined.", "handlers is not a function."));
   app.End();
   EXPECT_THAT(TakeNotes(), ElementsAre("table nil"));
+}
+
+// A newcomer's mistakes: each file that cannot be opened or read, and each handler that names no function, leaves one
+// line that names it. What the package does is otherwise as without the lines.
+TEST(ApplicationTest, EachMistakeOfAPackageLeavesALineThatNamesIt) {
+  TestApp app({
+      {"app.xml", R"(<Application id="mistaken">
+                       <Script value="mian.lua"/>
+                       <Resource type="template" value="absent.xml"/>
+                       <Resource type="template" value="broken.xml"/>
+                       <Resource type="template" value="latin.xml"/>
+                       <Resource type="template"><Template id="far" value="far.xml"/></Resource>
+                       <Script value="main.lua"/>
+                       <Event><OnStartup value="NoSuchFunction"/><OnExit value="Util.OnExit"/></Event>
+                     </Application>)"},
+      {"main.lua", "function clicked() end"},
+      {"broken.xml", "<Resource>\n  <Template id=\"a\">\n</Resource>"},
+      {"latin.xml", R"(<?xml version="1.0" encoding="windows-1252"?><Resource/>)"},
+      {"veiw.xml", R"(<Veiw size="10,10"/>)"},
+      {"view.xml", R"(<View size="10,10"><View template="rwo"/><Event><OnClick value="clikced"/></Event></View>)"},
+  });
+  EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "mian.lua".)", R"(Cannot open "absent.xml".)",
+                                     R"(Cannot read "broken.xml": mismatched tag at line 3, column 3.)",
+                                     R"(Cannot read "latin.xml": unknown encoding at line 1, column 31.)",
+                                     "NoSuchFunction is not defined.", "Util.OnExit is not defined."));
+  EXPECT_EQ(kivCreateRootView(app.Handle(), "far"), nullptr);
+  EXPECT_EQ(kivCreateRootView(app.Handle(), "mian"), nullptr);
+  EXPECT_EQ(kivCreateRootView(app.Handle(), "veiw.xml"), nullptr);
+  EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "far.xml".)", R"(Cannot open "mian".)",
+                                     R"("veiw.xml" describes no view: its root element is "Veiw".)"));
+  EXPECT_NE(app.CreateRootView("view.xml"), nullptr);
+  EXPECT_THAT(TakeLog(), ElementsAre("clikced is not defined.", R"(Cannot open "rwo".)"));
+
+  app.Dir().Write("package/other.xml", R"(<Aplication id="other"/>)");
+  EXPECT_EQ(kivRunApplication(app.Handle(), "other.xml"), 1);
+  EXPECT_EQ(kivRunApplication(app.Handle(), "app.xml.bak"), 0);
+  EXPECT_THAT(TakeLog(), ElementsAre(R"("other.xml" describes no application: its root element is "Aplication".)",
+                                     R"(Cannot open "app.xml.bak".)"));
 }
 
 // However the application ends while its entry description is read, nothing more of that is read, and no event of the
@@ -217,6 +257,10 @@ TEST(ApplicationTest, RunsAgainAndStaysUsableAfterAFailedRun) {
     EXPECT_EQ(kivRunApplication(app.Handle(), path), 0);
   }
   EXPECT_EQ(kivRunApplication(app.Handle(), "other.xml"), 1);
+  EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "missing.xml".)",
+                                     R"(Cannot read "broken.xml": unclosed token at line 1, column 1.)",
+                                     R"(Cannot open "../package/more.xml".)",
+                                     R"("other.xml" describes no application: its root element is "Other".)"));
   EXPECT_THAT(TakeNotes(), IsEmpty());
   EXPECT_EQ(kivRunApplication(app.Handle(), "app:more.xml"), 1);
   EXPECT_THAT(TakeNotes(), ElementsAre("more"));

@@ -72,8 +72,7 @@ size_t CountObjects(const View& root) {
 }
 
 Testing::Files WithTemplates(const std::string& templates, Testing::Files files = {}) {
-  files["app.xml"] =
-      R"(<Application><Script value="main.lua"/><Resource type="template">)" + templates + "</Resource></Application>";
+  files["app.xml"] = R"(<Application><Resource type="template">)" + templates + "</Resource></Application>";
   return files;
 }
 
@@ -132,6 +131,7 @@ TEST_F(DescriptionTest, ReadsAttributesAndChildrenAndSkipsWhatItDoesNotKnow) {
   EXPECT_TRUE(root.GetTexture("fill")->IsOpaque());
   EXPECT_FALSE(root.GetTexture("off")->GetVisible());
   EXPECT_EQ(root.GetTexture("off")->GetValue(), "missing.png");
+  EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "missing.png".)"));
   const RefPtr<View> item = ObjectCast<Template>(root.GetTemplate("item"))->CreateView(*app, "first");
   EXPECT_EQ(Outline(*item), "first(Leaf)");
   EXPECT_EQ(item->GetSize(), (KivSize{7, 8}));
@@ -168,6 +168,7 @@ TEST_F(DescriptionTest, AnElementChangesTheTemplatesChildOfItsNameAndClass) {
   EXPECT_EQ(root.GetAlpha(), 9);
 
   EXPECT_EQ(Outline(app.Describe(R"(<View template="missing"><Leaf id="a"/><Leaf id="a"/></View>)")), "View(a a)");
+  EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "missing".)"));
 }
 
 TEST_F(DescriptionTest, ARootViewComesFromATemplateBeforeAFile) {
@@ -189,6 +190,11 @@ TEST_F(DescriptionTest, ARootViewComesFromATemplateBeforeAFile) {
   for (const char* name : {"ignored", "odd", "odd.xml", "broken.xml", "late", ""}) {
     EXPECT_EQ(app.CreateRootView(name), nullptr) << name;
   }
+  EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "missing.xml".)", R"(Cannot open "ignored".)",
+                                     R"("odd" describes no view: its root element is "Odd".)",
+                                     R"("odd.xml" describes no view: its root element is "Odd".)",
+                                     R"(Cannot read "broken.xml": no element found at line 1, column 7.)",
+                                     R"(Cannot open "storage:late.xml".)"));
   EXPECT_EQ(Outline(*app.CreateRootView("inline")), "inline(Leaf)");
   EXPECT_EQ(Outline(*app.CreateRootView("file.xml")), "other");
   EXPECT_EQ(Outline(*app->GetTemplate("odd")->CreateView(*app, "")), "View(Leaf)");
@@ -216,7 +222,7 @@ TEST_F(DescriptionTest, AChainOfTemplatesEndsAfterSixtyFour) {
     return Format(R"(<Template id="t%d" template="t%d"><Leaf/></Template>)", number, next);
   })));
   EXPECT_EQ(CountObjects(app.Describe(R"(<View template="t2"/>)")), 1u + 64);
-  EXPECT_THAT(TakeLog(), IsEmpty());
+  EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "t66".)"));
   EXPECT_EQ(CountObjects(app.Describe(R"(<View template="t1"/>)")), 1u + 64);
   EXPECT_THAT(TakeLog(), ElementsAre("ViewSerializer.Read:templates are nested too deeply:t65"));
 }
@@ -233,9 +239,10 @@ TEST_F(DescriptionTest, TemplatesThatDoubleAtEveryLevelAreCutShort) {
     return Format(R"(<Template id="t%d"><View template="t%d"/><View template="t%d"/></Template>)", number, next, next);
   })));
   EXPECT_LE(CountObjects(*app.CreateRootView("t1")), ViewSerializer::kMaxTemplateElements);
-  EXPECT_THAT(TakeLog(), ElementsAre(HasSubstr("too many elements")));
+  EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "t41".)", HasSubstr("too many elements")));
   // The limit is for one reading.
   EXPECT_EQ(CountObjects(*app.CreateRootView("t38")), 15u);
+  EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "t41".)"));
 }
 
 TEST_F(DescriptionTest, TemplatesCannotMakeATreeDeeperThanAViewMayBe) {

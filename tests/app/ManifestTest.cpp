@@ -30,6 +30,8 @@ TEST(ManifestTest, TheVersionCheckComparesThePlatformVersions) {
       {R"(<Manifest><Platform minver="3" targetver="2"/></Manifest>)", 0},
       {R"(<Manifest><Platform minver="1" targetver="2"/></Manifest>)", 1},
       {R"(<Manifest><Platform minver="1" targetver="1"/></Manifest>)", 2},
+      // The two are compared with each other alone: one that needs a newer platform than this is no less fit.
+      {R"(<Manifest><Platform minver="9" targetver="9"/></Manifest>)", 1},
       {R"(<Other><Platform minver="3" targetver="2"/></Other>)", 2},
       {"<Manifest", 2},
   };

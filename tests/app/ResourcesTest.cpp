@@ -1,6 +1,7 @@
 #include "app/resources/FontSelector.h"
 #include "app/resources/ImageLoader.h"
 #include "graphics/Canvas.h"
+#include "support/HostLog.h"
 #include "support/Package.h"
 #include "support/Png.h"
 #include "support/Test.h"
@@ -10,6 +11,7 @@ namespace {
 
 using Testing::EncodePng;
 using Testing::SolidPng;
+using Testing::TakeLog;
 using Testing::TestApp;
 
 struct CountingLoader : ImageLoader {
@@ -64,11 +66,14 @@ TEST(ImageLoaderTest, AFailureCompletesWithoutAnImageAndIsNotRemembered) {
     EXPECT_TRUE(loader.Load("storage:image"));
     EXPECT_EQ(loader.GetBitmapRef(), nullptr) << content.size();
     EXPECT_EQ(loader.completions, 2);
+    EXPECT_THAT(TakeLog(),
+                ElementsAre(R"(Cannot read "storage:image": it is no PNG, JPEG or GIF picture that can be shown.)"));
   }
 
   CountingLoader loader(&*app);
   loader.Load("missing.png");
   EXPECT_EQ(loader.GetBitmapRef(), nullptr);
+  EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "missing.png".)"));
   app.Dir().Write("storage/image", png);
   loader.Load("storage:image");
   EXPECT_NE(loader.GetBitmapRef(), nullptr);

@@ -2,6 +2,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/HostLog.h"
 #include "support/MessageLoop.h"
 #include "support/Package.h"
 #include "support/Test.h"
@@ -31,13 +32,15 @@ TEST_F(ResourceBindingsTest, TemplatesMakeNamedViews) {
 }
 
 TEST_F(ResourceBindingsTest, TextureValuesAreNamesOrColours) {
-  app_.Eval("texture = GetTemplate('row'):CreateView('row'):GetTexture('back')");
+  // The view is held, so that its texture keeps an owner that loads what it is given.
+  app_.Eval("row = GetTemplate('row'):CreateView('row') texture = row:GetTexture('back')");
   const std::pair<const char*, const char*> cases[] = {
       {"texture:SetValue('123'); return texture:GetValue()", "123"},
       {"texture:SetVisible(false); return texture:GetVisible()", "false"},
       {"return texture:IsType('Texture'), texture:GetID()", "true back"},
   };
   for (const auto& [code, expected] : cases) EXPECT_EQ(app_.Eval(code), expected) << code;
+  EXPECT_THAT(Testing::TakeLog(), ElementsAre(R"(Cannot open "123".)"));
   EXPECT_THAT(app_.ErrorOf("texture:SetValue({})"), HasSubstr("number expected, got table"));
 }
 

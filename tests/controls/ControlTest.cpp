@@ -21,6 +21,7 @@ constexpr const char* kApplication = R"(
 
 Files WithCommonFiles(Files files) {
   files.insert({"app.xml", kApplication});
+  files.insert({"main.lua", ""});
   files.insert({"hbar.xml", R"(<View template="Bar" id="HScrollBar" size="0,10" anchors="13">
                                  <Controller type="HScrollBar"/></View>)"});
   files.insert({"vbar.xml", R"(<View template="Bar" id="VScrollBar" size="10,0" anchors="14">

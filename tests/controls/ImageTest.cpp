@@ -1,6 +1,7 @@
 #include "controls/Image.h"
 
 #include "controls/ControlTest.h"
+#include "support/HostLog.h"
 #include "support/Png.h"
 
 namespace Kiv::Testing {
@@ -71,6 +72,7 @@ TEST_F(ImageTest, ReportsEveryLoadAfterTakingItsSize) {
     image.SetValue(value);
   }
   EXPECT_THAT(TakeNotes(), ElementsAre("load", "load", "load", "error"));
+  EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "missing.png".)"));
   EXPECT_EQ(image.GetValue(), KivData("missing.png"));
   EXPECT_EQ(Ink(), KivRect{});
 
@@ -78,6 +80,7 @@ TEST_F(ImageTest, ReportsEveryLoadAfterTakingItsSize) {
   image.Reload();
   ShowImage("size='10,10'");
   EXPECT_THAT(TakeNotes(), IsEmpty());
+  EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "missing.png".)"));
 }
 
 TEST_F(ImageTest, AListenerMayLoadAnotherPictureOrDeleteTheImage) {
@@ -85,10 +88,12 @@ TEST_F(ImageTest, AListenerMayLoadAnotherPictureOrDeleteTheImage) {
   On(image.error_event, [&] { image.SetValue("small.png"); });
   image.SetValue("missing.png");
   EXPECT_EQ(PixelAt({5, 5}), kBlue);
+  EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "missing.png".)"));
 
   On(image.load_event, [&] { root_->ClearChildren(); });
   image.SetValue("missing.png");
   EXPECT_EQ(Ink(), KivRect{});
+  EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "missing.png".)"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "foundation/Strings.h"
+#include "support/HostLog.h"
 #include "support/MessageLoop.h"
 #include "support/Package.h"
 #include "support/Png.h"
@@ -200,6 +201,7 @@ TEST(ApplicationExportsTest, AnApplicationWithoutAFileSystemFindsNothing) {
   KivApplication* const app = kivCreateApplication(nullptr);
   EXPECT_EQ(kivRunApplication(app, "app.xml"), 0);
   EXPECT_EQ(kivCreateRootView(app, "main.xml"), nullptr);
+  EXPECT_THAT(Testing::TakeLog(), ElementsAre(R"(Cannot open "app.xml".)", R"(Cannot open "main.xml".)"));
   EXPECT_EQ(Testing::Eval(kivGetScriptEngine(app), "type(__APP)"), "userdata");
   EXPECT_EQ(kivDestroyApplication(app), 1);
 }

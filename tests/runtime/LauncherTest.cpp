@@ -1,5 +1,6 @@
 #include <kiv/http.h>
 #include <kiv/launcher.h>
+#include <kiv/view_manager.h>
 
 #include <algorithm>
 
@@ -14,6 +15,7 @@ namespace Kiv {
 namespace {
 
 using Testing::PackageForm;
+using Testing::TakeLog;
 using Testing::TakeNotes;
 
 // The launcher starts the HTTP client each time, and the host shuts it down as often.
@@ -121,6 +123,20 @@ TEST_F(LauncherTest, SendsTheLogToTheDebuggerLineByLine) {
   kivEndApp(started);
 }
 
+// As docs/embedding.md has a host that starts packages otherwise do, to have the log and a storage folder.
+TEST_F(LauncherTest, ALineWithoutAPackageGivesAViewManagerHostTheLog) {
+  static std::vector<std::string> output;
+  Testing::AttachDebugger([](std::string_view text) { output.emplace_back(text); });
+  EXPECT_EQ(StartApp(("storage=\"" + data_.Path() + '"').c_str(), nullptr), nullptr);
+  const Testing::Package package({{"main.lua", "function broken() error('broken') end"},
+                                  {"main.xml", R"(<View><Event><OnClick value="brokn"/></Event></View>)"}});
+  KivViewHandle* const handle = kivCreateView(package.Path().c_str(), "main.xml", nullptr, nullptr, nullptr, {}, {});
+  ASSERT_NE(handle, nullptr);
+  EXPECT_THAT(output, ElementsAre("brokn is not defined.\r\n"));
+  kivDestroyView(handle);
+  EXPECT_TRUE(data_.Has(".webcache"));
+}
+
 TEST_F(LauncherTest, ALineWithoutAPackageOnlySetsTheProcessUp) {
   EXPECT_EQ(StartApp(nullptr, Created), nullptr);
   EXPECT_EQ(StartApp("", Created), nullptr);
@@ -145,10 +161,12 @@ TEST_F(LauncherTest, ALineWithoutAPackageOnlySetsTheProcessUp) {
 TEST_F(LauncherTest, APackageThatCannotBeReadIsEndedUnlessTheHostHasIt) {
   const Testing::TempDir empty;
   const std::string line = "app=\"" + empty.Path() + '"';
-  // Without a callback the application is freed at once, which the leak check sees.
+  // Without a callback the application is freed at once, which the leak check sees. The log names what is missing.
   EXPECT_EQ(StartApp(line.c_str(), nullptr), nullptr);
+  EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "app.xml".)"));
   created_app = nullptr;
   EXPECT_EQ(StartApp(line.c_str(), Created), nullptr);
+  EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "app.xml".)"));
   ASSERT_NE(created_app, nullptr);
   EXPECT_EQ(kivGetRootViewCount(created_app), 0);
   EXPECT_EQ(kivEndApp(created_app), 1);

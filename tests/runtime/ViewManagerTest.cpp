@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include "support/HostLog.h"
 #include "support/Package.h"
 #include "support/Test.h"
 
@@ -10,6 +11,7 @@ namespace {
 
 using Testing::Eval;
 using Testing::Note;
+using Testing::TakeLog;
 using Testing::TakeNotes;
 
 class ViewManagerTest : public testing::Test {
@@ -59,6 +61,7 @@ TEST_F(ViewManagerTest, ViewsShareAnApplicationThatEndsWithTheLast) {
   KivViewHandle* const first = Create();
   KivViewHandle* const second = Create();
   EXPECT_EQ(Create("missing.xml"), nullptr);
+  EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "missing.xml".)"));
   EXPECT_THAT(TakeNotes(), ElementsAre("module created shop", "app created shop"));
   EXPECT_EQ(kivGetViewScriptEngine(first), kivGetViewScriptEngine(second));
   EXPECT_NE(kivGetViewHandle(first), kivGetViewHandle(second));
@@ -81,6 +84,9 @@ TEST_F(ViewManagerTest, ViewsShareAnApplicationThatEndsWithTheLast) {
 TEST_F(ViewManagerTest, AFirstViewThatFailsEndsItsApplicationAgain) {
   for (const char* name : {"missing.xml", static_cast<const char*>(nullptr)}) {
     EXPECT_EQ(Create(name), nullptr);
+    if (name) {
+      EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "missing.xml".)"));
+    }
     EXPECT_THAT(TakeNotes(), ElementsAre("module created shop", "app created shop", "module destroyed -",
                                          "app destroyed shop", "exit"));
     EXPECT_EQ(kivCheckApplicationExisted(Path()), 0);
@@ -95,6 +101,7 @@ TEST_F(ViewManagerTest, MountsTheFoldersAndNeedsNoEntryDescription) {
     KivViewHandle* const handle = kivCreateView(dir.Path().c_str(), (mount + ":v.xml").c_str(), dir.Path("s").c_str(),
                                                 dir.Path("r").c_str(), dir.Path("c").c_str(), {}, {});
     ASSERT_NE(handle, nullptr) << mount;
+    EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "app.xml".)"));
     EXPECT_EQ(FromHandle(kivGetViewHandle(handle))->GetName(), mount);
     kivDestroyView(handle);
   }

@@ -25,7 +25,11 @@ TEST_F(CallTest, FindsFunctionsByPath) {
        {"", "missing", "missing.f", "string.missing", "app.n.f", "app.", "string", "app.n", "strict.f"}) {
     EXPECT_FALSE(LookupScriptFunction(L, path)) << path;
   }
-  EXPECT_THAT(TakeLog(), ElementsAre("string is not a function.", "n is not a function.", "no such"));
+  // A path that is there names what it holds, and one that is not names itself whole; an empty one names nothing.
+  EXPECT_THAT(TakeLog(),
+              ElementsAre("missing is not defined.", "missing.f is not defined.", "string.missing is not defined.",
+                          "app.n.f is not defined.", "app. is not defined.", "string is not a function.",
+                          "n is not a function.", "no such"));
 }
 
 TEST_F(CallTest, PassesTypedArgumentsAndConvertsTheResult) {

@@ -94,7 +94,9 @@ void Define(KivScriptEngine* engine, const char* name, std::function<void()> act
 }
 
 Package::Package(Files files, PackageForm form) {
-  files.try_emplace("app.xml", R"(<Application id="test"><Script value="main.lua"/></Application>)");
+  files.try_emplace("app.xml", files.contains("main.lua")
+                                   ? R"(<Application id="test"><Script value="main.lua"/></Application>)"
+                                   : R"(<Application id="test"/>)");
   if (form == PackageForm::kZip) {
     path_ = dir_.WriteZip("package.zip", files);
     return;

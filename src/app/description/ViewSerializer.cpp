@@ -69,6 +69,10 @@ RefPtr<View> ViewSerializer::CreateNamed(Application& application, std::string_v
   const SharedXmlNode document = serializer.FindDocument(name_or_path);
   const Template* const named = application.GetTemplate(name_or_path);
   const bool is_view = document && (document->name == View::kTypeName || (named && named->IsInline()));
+  if (document && !is_view) {
+    InvokeHostCallback(Format("\"%.*s\" describes no view: its root element is \"%s\".",
+                              static_cast<int>(name_or_path.size()), name_or_path.data(), document->name.c_str()));
+  }
   return is_view ? serializer.ReadRoot(document) : nullptr;
 }
 

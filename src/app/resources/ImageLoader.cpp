@@ -1,6 +1,8 @@
 #include "app/resources/ImageLoader.h"
 
 #include "app/Application.h"
+#include "foundation/HostCallbackSlot.h"
+#include "foundation/Strings.h"
 #include "graphics/image/ImageDecoderHandle.h"
 
 namespace Kiv {
@@ -23,9 +25,18 @@ RefPtr<BitmapRef> DecodeFirstFrame(IFile& file) {
   return MakeRef<BitmapRef>(std::move(bitmap), opaque);
 }
 
-RefPtr<BitmapRef> DecodeFile(const FileSystemManager* file_system, std::string_view path) {
+// A picture that the package names and that does not show is logged, as a description would be; a download that
+// failed has said so to whoever asked for it.
+RefPtr<BitmapRef> DecodeFile(const FileSystemManager* file_system, std::string_view path, bool named_by_package) {
   const std::unique_ptr<IFile> file = file_system ? file_system->OpenFile(path) : nullptr;
-  return file ? DecodeFirstFrame(*file) : nullptr;
+  RefPtr<BitmapRef> bitmap = file ? DecodeFirstFrame(*file) : nullptr;
+  if (!bitmap && named_by_package && !path.empty()) {
+    const int length = static_cast<int>(path.size());
+    InvokeHostCallback(
+        file ? Format("Cannot read \"%.*s\": it is no PNG, JPEG or GIF picture that can be shown.", length, path.data())
+             : Format("Cannot open \"%.*s\".", length, path.data()));
+  }
+  return bitmap;
 }
 
 }  // namespace
@@ -39,7 +50,7 @@ bool ImageLoader::Load(std::string_view path) {
   if (path.starts_with("http://")) {
     Download();
   } else {
-    LoadFile(path);
+    LoadFile(path, true);
   }
   return true;
 }
@@ -71,14 +82,14 @@ void ImageLoader::OnDownloaded() {
     return;
   }
   const std::string file = request_->GetCachePath();
-  LoadFile(file);
+  LoadFile(file, false);
 }
 
-void ImageLoader::LoadFile(std::string_view file) {
+void ImageLoader::LoadFile(std::string_view file, bool named_by_package) {
   BitmapCache& cache = application_->GetBitmapCache();
   RefPtr<BitmapRef> bitmap = cache.Find(pending_path_);
   if (!bitmap) {
-    bitmap = DecodeFile(application_->GetFileSystem(), file);
+    bitmap = DecodeFile(application_->GetFileSystem(), file, named_by_package);
     cache.Insert(pending_path_, bitmap.get());
   }
   Complete(std::move(bitmap));

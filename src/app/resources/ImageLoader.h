@@ -39,7 +39,8 @@ class ImageLoader : public Weakable {
 
  private:
   /// Ends the pending load with the image in `file`, which is cached under the name that was asked for.
-  void LoadFile(std::string_view file);
+  /// A file that the package named, rather than one that a download left, is logged when it shows nothing.
+  void LoadFile(std::string_view file, bool named_by_package);
   void Complete(RefPtr<BitmapRef> bitmap);
   void Download();
   void OnDownloaded();

@@ -65,7 +65,7 @@ void Texture::DrawImage(Graphic::Canvas& canvas, KivPoint origin, const BitmapRe
     for (const TextureRegion& region : *regions) {
       const KivRect destination = region.GetDestination(size);
       if (KivRect::Intersect(destination, clip).IsEmpty()) continue;
-      canvas.DrawBitmap(image.GetBitmap(), region.source, destination);
+      canvas.DrawBitmapPiece(image.GetBitmap(), region.source, destination);
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "app/view/Images.h"
 #include "app/view/Scene.h"
+#include "support/HostLog.h"
 
 namespace Kiv::Testing {
 namespace {
@@ -212,6 +213,7 @@ TEST_F(DrawingTest, ATextureShowsWhatItWasGivenLast) {
   texture.SetVisible(true);
   texture.SetValue("missing.png");
   expect(0, false);
+  EXPECT_THAT(Testing::TakeLog(), ElementsAre(R"(Cannot open "missing.png".)"));
   texture.SetValue("glass.png");
   expect(0x80800000, false);
   texture.SetColor(kBlue);

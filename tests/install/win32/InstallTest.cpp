@@ -107,6 +107,13 @@ TEST(InstallTest, TheHostEndsWhenAScriptCallsExit) {
   const TempDir dir(files);
   const Outcome outcome = RunHost(Quoted(dir.Path()));
   EXPECT_EQ(outcome.status, 0u) << outcome.output;
+
+  // Also while the package starts, before it has opened a window: it ended, and did not fail to start.
+  const TempDir early({{"app.xml", R"(<Application id="early"><Script value="main.lua"/></Application>)"},
+                       {"main.lua", "Console.Log('done at once, café') Exit()"}});
+  const Outcome ended = RunHost(Quoted(early.Path()));
+  EXPECT_EQ(ended.status, 0u) << ended.output;
+  EXPECT_EQ(ended.output, "done at once, café\n");
 }
 
 TEST(InstallTest, TheHostRefusesWhatItCannotRun) {

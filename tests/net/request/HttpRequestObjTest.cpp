@@ -230,6 +230,7 @@ TEST_F(HttpImageTest, AnImageIsDownloadedOnceAndCachedUnderItsUrl) {
   second.Load(capitals);
   EXPECT_EQ(completions, 4);
   EXPECT_EQ(server_.Requests().size(), 2u);
+  EXPECT_THAT(Testing::TakeLog(), ElementsAre("Cannot open \"" + capitals + "\"."));
 }
 
 TEST_F(HttpImageTest, TwoLoadersOfOneUrlShareItsDownloadAndItsImage) {

@@ -2,6 +2,8 @@
 // "readme/hello" beside this program.
 #include <windows.h>
 
+#include "platform/win32/Wide.h"
+#include "support/TempDir.h"
 #include "support/Test.h"
 #include "support/win32/ChildProcess.h"
 
@@ -33,7 +35,28 @@ TEST(ReadmeTest, TheHostSaysWhenThereIsNoPackage) {
   ASSERT_TRUE(host.Started());
   ASSERT_TRUE(host.WaitFor([&] { return host.Ended(); }));
   EXPECT_EQ(host.ExitCode(), 1u);
-  EXPECT_THAT(host.Lines(), ElementsAre("Cannot start app=\"readme/none\""));
+  EXPECT_THAT(host.Lines(), ElementsAre(R"(Cannot open "app.xml".)", "Cannot start app=\"readme/none\""));
+}
+
+// A path and a log that are not ASCII reach kiv and the console whole.
+TEST(ReadmeTest, TheHostTakesAndPrintsTextThatIsNotAscii) {
+  const TempDir dir;
+  const std::string package = dir.MakeFolder("Grüße ü");
+  dir.Write("Grüße ü/app.xml", R"(<Application id="greetings"><Script value="main.lua"/></Application>)");
+  // The system may pass the log on in the ANSI code page, as Wine 8 does, and there only what it holds survives.
+  dir.Write("Grüße ü/main.lua", R"(Console.Log("Grüße, café"))");
+  ChildProcess host(L"readme_host.exe \"" + Platform::utf8_to_wide(package) + L'"');
+  ASSERT_TRUE(host.Started());
+  ASSERT_TRUE(host.WaitFor([&] { return !host.Lines().empty(); })) << "The host printed nothing.";
+  EXPECT_THAT(host.Lines(), ElementsAre("Grüße, café"));
+  EXPECT_TRUE(dir.Has("Grüße ü.storage/.webcache"));
+
+  dir.MakeFolder("Grüße ä");
+  ChildProcess refused(L"readme_host.exe \"" + Platform::utf8_to_wide(dir.Path("Grüße ä")) + L'"');
+  ASSERT_TRUE(refused.WaitFor([&] { return refused.Ended(); }));
+  EXPECT_EQ(refused.ExitCode(), 1u);
+  EXPECT_THAT(refused.Lines(),
+              ElementsAre(R"(Cannot open "app.xml".)", "Cannot start app=\"" + dir.Path("Grüße ä") + '"'));
 }
 
 }  // namespace
