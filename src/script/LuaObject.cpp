@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <new>
 #include <utility>
 
@@ -14,6 +15,15 @@ namespace {
 constexpr const char* kObjectMark = "__kivobject";
 constexpr const char* kFieldsMark = "__kivuserenv";
 constexpr const char* kCache = "__kivuserdata";
+
+// Their addresses are keys. In the registry: the values kept by objects, by their keys, with weak values; the
+// userdata of objects that keep values, by the objects' addresses, with weak values; the userdata held for native
+// code, by the objects' addresses; and a mark that the sweeper exists. In an object's user value: its kept values.
+char kept_values_key;
+char keepers_key;
+char native_holds_key;
+char sweeper_key;
+char own_values_key;
 
 // What an object's userdata holds.
 struct ObjectBlock {
@@ -58,7 +68,10 @@ int ObjectNewIndex(lua_State* L) {
 
 int ObjectGc(lua_State* L) {
   ObjectBlock* block = ToBlock<ObjectBlock>(L, 1);
-  if (block && block->object) std::exchange(block->object, nullptr)->Release();
+  if (!block || !block->object) return 0;
+  // What it kept goes with it.
+  block->object->ScriptMarks() = 0;
+  std::exchange(block->object, nullptr)->Release();
   return 0;
 }
 
@@ -108,7 +121,166 @@ bool PushNew(lua_State* L, KivObject& object, int metatable) {
   return true;
 }
 
+// Pushes the table under the registry key, after making it if there is none.
+void PushRegistryTable(lua_State* L, const void* key, bool weak_values) {
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, key) == LUA_TTABLE) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  if (weak_values) {
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_pushvalue(L, -1);
+    lua_setmetatable(L, -2);
+  }
+  lua_pushvalue(L, -1);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, key);
+}
+
+// Sets the field of the table on top of the stack to nil, if it has one; setting an absent one could allocate.
+void ClearField(lua_State* L, const void* key) {
+  if (lua_rawgetp(L, -1, key) != LUA_TNIL) {
+    lua_pushnil(L);
+    lua_rawsetp(L, -3, key);
+  }
+  lua_pop(L, 1);
+}
+
+bool IsWanted(const KivObject& object, int transient) {
+  return object.GetRefCount() > 1 + transient || object.IsBusy();
+}
+
+// At the end of every collection it lets go of the userdata that native code no longer needs, and holds those that
+// it took up without a binding noticing; then it waits for the next one.
+int Sweep(lua_State* L) {
+  if (!ScriptState::From(L)) return 0;
+  lua_settop(L, 1);
+  PushRegistryTable(L, &native_holds_key, false);
+  const int holds = lua_gettop(L);
+  lua_pushnil(L);
+  while (lua_next(L, holds)) {
+    const ObjectBlock* block = ToBlock<ObjectBlock>(L, -1);
+    if (!block || !block->object || !IsWanted(*block->object, 0)) {
+      if (block && block->object) block->object->ScriptMarks() &= ~kHeldForNative;
+      lua_pushvalue(L, -2);
+      lua_pushnil(L);
+      lua_rawset(L, holds);
+    }
+    lua_pop(L, 1);
+  }
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &keepers_key) == LUA_TTABLE) {
+    const int keepers = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, keepers)) {
+      const ObjectBlock* block = ToBlock<ObjectBlock>(L, -1);
+      if (block && block->object && !(block->object->ScriptMarks() & kHeldForNative) && IsWanted(*block->object, 0)) {
+        block->object->ScriptMarks() |= kHeldForNative;
+        lua_pushvalue(L, -2);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, holds);
+      }
+      lua_pop(L, 1);
+    }
+  }
+  lua_settop(L, 1);
+  lua_getmetatable(L, 1);
+  lua_setmetatable(L, 1);
+  return 0;
+}
+
+void MakeSweeper(lua_State* L) {
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &sweeper_key) != LUA_TNIL) return lua_pop(L, 1);
+  lua_pop(L, 1);
+  // Nothing refers to it, so it is finalised at the end of each collection.
+  lua_newuserdata(L, 1);
+  lua_createtable(L, 0, 1);
+  lua_pushcfunction(L, Sweep);
+  lua_setfield(L, -2, "__gc");
+  lua_setmetatable(L, -2);
+  lua_pop(L, 1);
+  lua_pushboolean(L, true);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, &sweeper_key);
+}
+
 }  // namespace
+
+bool KeepValue(lua_State* L, int keeper, int index, const void* key) {
+  keeper = lua_absindex(L, keeper);
+  index = lua_absindex(L, index);
+  ObjectBlock* block = ToBlock<ObjectBlock>(L, keeper);
+  if (!block || !block->object) return false;
+  luaL_checkstack(L, 4, nullptr);
+  PushRegistryTable(L, &kept_values_key, true);
+  lua_pushvalue(L, index);
+  lua_rawsetp(L, -2, key);
+  PushRegistryTable(L, &keepers_key, true);
+  lua_pushvalue(L, keeper);
+  lua_rawsetp(L, -2, block->object);
+  PushFieldTable(L, keeper, kFieldsMark);
+  if (lua_rawgetp(L, -1, &own_values_key) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, -3, &own_values_key);
+  }
+  lua_pushvalue(L, index);
+  lua_rawsetp(L, -2, key);
+  lua_pop(L, 4);
+  // A finaliser that ran meanwhile may have been the userdata's own, called by a script.
+  if (block->object) block->object->ScriptMarks() |= kKeepsValues;
+  return true;
+}
+
+bool PushKeptValue(lua_State* L, const void* key) {
+  if (!lua_checkstack(L, 2)) return false;
+  const int top = lua_gettop(L);
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kept_values_key) == LUA_TTABLE && lua_rawgetp(L, -1, key) != LUA_TNIL) {
+    lua_remove(L, -2);
+    return true;
+  }
+  lua_settop(L, top);
+  return false;
+}
+
+bool HasKeptValue(lua_State* L, const void* key) {
+  if (!PushKeptValue(L, key)) return false;
+  lua_pop(L, 1);
+  return true;
+}
+
+void ReleaseKeptValue(lua_State* L, const void* keeper, const void* key) {
+  if (!L || !lua_checkstack(L, 4)) return;
+  const int top = lua_gettop(L);
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kept_values_key) == LUA_TTABLE) ClearField(L, key);
+  lua_settop(L, top);
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &keepers_key) == LUA_TTABLE && lua_rawgetp(L, -1, keeper) == LUA_TUSERDATA) {
+    const ObjectBlock* block = ToBlock<ObjectBlock>(L, -1);
+    if (block && block->object == keeper && lua_getuservalue(L, -1) == LUA_TTABLE &&
+        lua_rawgetp(L, -1, &own_values_key) == LUA_TTABLE) {
+      ClearField(L, key);
+    }
+  }
+  lua_settop(L, top);
+}
+
+void SettleHoldingSlow(lua_State* thread, KivObject& object, int transient) {
+  const bool wanted = IsWanted(object, transient);
+  if (wanted == static_cast<bool>(object.ScriptMarks() & kHeldForNative) || std::uncaught_exceptions() > 0) return;
+  RunProtected(thread, [&](lua_State* L) {
+    PushRegistryTable(L, &native_holds_key, false);
+    if (!wanted) {
+      ClearField(L, &object);
+      object.ScriptMarks() &= ~kHeldForNative;
+      return;
+    }
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &keepers_key) != LUA_TTABLE || lua_rawgetp(L, -1, &object) != LUA_TUSERDATA) {
+      return;
+    }
+    if (const ObjectBlock* block = ToBlock<ObjectBlock>(L, -1); !block || block->object != &object) return;
+    lua_rawsetp(L, 1, &object);
+    object.ScriptMarks() |= kHeldForNative;
+    MakeSweeper(L);
+  });
+}
 
 bool PushObject(lua_State* L, KivObject* object) {
   if (!object) {

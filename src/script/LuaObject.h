@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <lua.hpp>
 
 #include "foundation/Object.h"
@@ -37,6 +38,34 @@ KivObject& CheckObjectArg(lua_State* L, int index, const ScriptClass& expected);
 template <std::derived_from<KivObject> T>
 T& CheckObjectArg(lua_State* L, int index) {
   return static_cast<T&>(CheckObjectArg(L, index, kScriptClass<T>));
+}
+
+// What native code keeps for an object, such as the functions that listen to its events, lies in the object's
+// userdata, where the collector sees it: a function that names its own object makes no cycle that outlives both. While
+// native code holds the object as well (a view in a tree, an animation that runs), or while the object is busy (a
+// timer that runs), the userdata is held for it, so that what it keeps stays; otherwise only scripts hold it.
+
+/// Keeps the value at `index` under `key`, an address that stays unique while it is kept, in the userdata at `keeper`.
+/// False, keeping nothing, when that is no object. For code that Lua called.
+bool KeepValue(lua_State* L, int keeper, int index, const void* key);
+/// Pushes what is kept under `key`. False, with nothing pushed, when it has gone with the userdata that kept it.
+bool PushKeptValue(lua_State* L, const void* key);
+bool HasKeptValue(lua_State* L, const void* key);
+/// Lets go of what `keeper`, an object's address, keeps under `key`. Safe to call from anywhere: it asks Lua for
+/// nothing that allocates.
+void ReleaseKeptValue(lua_State* L, const void* keeper, const void* key);
+
+/// The marks of ScriptMarks.
+inline constexpr uint8_t kKeepsValues = 1;
+inline constexpr uint8_t kHeldForNative = 2;
+
+void SettleHoldingSlow(lua_State* L, KivObject& object, int transient);
+
+/// Holds the object's userdata for native code, or stops doing so, as native code holds the object or not, now that
+/// `transient` references of the current call are left. Bindings do it after each call for the objects that they
+/// were given, since that is where native code takes up an object that only a script held.
+inline void SettleHolding(lua_State* L, KivObject& object, int transient) {
+  if (object.ScriptMarks() & kKeepsValues) SettleHoldingSlow(L, object, transient);
 }
 
 /// The "__index" of every class that has none of its own: a field that the script stored on the object, else a field
