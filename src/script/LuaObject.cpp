@@ -173,7 +173,7 @@ int Sweep(lua_State* L) {
     while (lua_next(L, keepers)) {
       const ObjectBlock* block = ToBlock<ObjectBlock>(L, -1);
       if (block && block->object && !(block->object->ScriptMarks() & kHeldForNative) && IsWanted(*block->object, 0)) {
-        block->object->ScriptMarks() |= kHeldForNative;
+        block->object->ScriptMarks() |= kKeepsValues | kHeldForNative;
         lua_pushvalue(L, -2);
         lua_pushvalue(L, -2);
         lua_rawset(L, holds);
@@ -208,13 +208,14 @@ bool KeepValue(lua_State* L, int keeper, int index, const void* key) {
   index = lua_absindex(L, index);
   ObjectBlock* block = ToBlock<ObjectBlock>(L, keeper);
   if (!block || !block->object) return false;
+  const KivObject* const object = block->object;
   luaL_checkstack(L, 4, nullptr);
   PushRegistryTable(L, &kept_values_key, true);
   lua_pushvalue(L, index);
   lua_rawsetp(L, -2, key);
   PushRegistryTable(L, &keepers_key, true);
   lua_pushvalue(L, keeper);
-  lua_rawsetp(L, -2, block->object);
+  lua_rawsetp(L, -2, object);
   PushFieldTable(L, keeper, kFieldsMark);
   if (lua_rawgetp(L, -1, &own_values_key) != LUA_TTABLE) {
     lua_pop(L, 1);
@@ -225,6 +226,7 @@ bool KeepValue(lua_State* L, int keeper, int index, const void* key) {
   lua_pushvalue(L, index);
   lua_rawsetp(L, -2, key);
   lua_pop(L, 4);
+  MakeSweeper(L);
   // A finaliser that ran meanwhile may have been the userdata's own, called by a script.
   if (block->object) block->object->ScriptMarks() |= kKeepsValues;
   return true;
