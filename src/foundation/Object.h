@@ -20,6 +20,8 @@ class KivObject : public RefCounted {
   /// Whether it is at work by itself for now, as a started timer is, and so needs what scripts gave it even while
   /// nothing holds it.
   virtual bool IsBusy() const { return false; }
+  /// The object whose tree it is part of, which holds it with one reference (a view's parent), or null.
+  virtual KivObject* GetTreeOwner() const { return nullptr; }
 
   /// Bits that the script layer keeps about the object's userdata, and nothing else reads.
   uint8_t& ScriptMarks() const { return script_marks_; }

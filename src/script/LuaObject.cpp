@@ -17,13 +17,16 @@ constexpr const char* kFieldsMark = "__kivuserenv";
 constexpr const char* kCache = "__kivuserdata";
 
 // Their addresses are keys. In the registry: the values kept by objects, by their keys, with weak values; the
-// userdata of objects that keep values, by the objects' addresses, with weak values; the userdata held for native
-// code, by the objects' addresses; and a mark that the sweeper exists. In an object's user value: its kept values.
+// userdata of objects that keep values or hold others, by the objects' addresses, with weak values; the userdata held
+// for native code, by the objects' addresses; and a mark that the sweeper exists. In an object's user value: its kept
+// values, the userdata of the objects in its tree that it holds, by their addresses, and the userdata that holds it.
 char kept_values_key;
 char keepers_key;
 char native_holds_key;
 char sweeper_key;
 char own_values_key;
+char tree_children_key;
+char held_by_key;
 
 // What an object's userdata holds.
 struct ObjectBlock {
@@ -116,6 +119,7 @@ bool PushNew(lua_State* L, KivObject& object, int metatable) {
   lua_pushvalue(L, metatable);
   lua_setmetatable(L, -2);
   block->object = RefPtr(&object).Leak();
+  object.ScriptMarks() |= kHasUserdata;
   lua_pushvalue(L, -1);
   lua_rawsetp(L, -3, &object);
   return true;
@@ -145,38 +149,104 @@ void ClearField(lua_State* L, const void* key) {
   lua_pop(L, 1);
 }
 
-bool IsWanted(const KivObject& object, int transient) {
-  return object.GetRefCount() > 1 + transient || object.IsBusy();
+// How the object's userdata is to be held: for native code when native code holds the object or one of the views
+// above it beyond the tree itself, or when one of them is busy; in the tree owner's userdata when only the tree holds
+// it; or not at all.
+uint8_t WantedHolding(const KivObject& object, int transient) {
+  for (const KivObject* at = &object; at; at = at->GetTreeOwner(), transient = 0) {
+    const int32_t known = (at->ScriptMarks() & kHasUserdata ? 1 : 0) + (at->GetTreeOwner() ? 1 : 0) + transient;
+    if (at->IsBusy() || at->GetRefCount() > known) return kHeldForNative;
+  }
+  return object.GetTreeOwner() ? kHeldInTree : 0;
 }
 
-// At the end of every collection it lets go of the userdata that native code no longer needs, and holds those that
-// it took up without a binding noticing; then it waits for the next one.
+uint8_t CurrentHolding(const KivObject& object) { return object.ScriptMarks() & (kHeldForNative | kHeldInTree); }
+
+// Holds the object's userdata at `face` as wanted, after letting go of it where it was held.
+void ApplyHolding(lua_State* L, int face, KivObject& object, uint8_t wanted) {
+  face = lua_absindex(L, face);
+  const int top = lua_gettop(L);
+  luaL_checkstack(L, 8, nullptr);
+  PushRegistryTable(L, &native_holds_key, false);
+  const int holds = lua_gettop(L);
+  ClearField(L, &object);
+  PushFieldTable(L, face, kFieldsMark);
+  const int fields = lua_gettop(L);
+  if (lua_rawgetp(L, fields, &held_by_key) == LUA_TUSERDATA && lua_getuservalue(L, -1) == LUA_TTABLE &&
+      lua_rawgetp(L, -1, &tree_children_key) == LUA_TTABLE) {
+    ClearField(L, &object);
+  }
+  lua_settop(L, fields);
+  ClearField(L, &held_by_key);
+  object.ScriptMarks() &= ~(kHeldForNative | kHeldInTree);
+
+  KivObject* const owner = wanted == kHeldInTree ? object.GetTreeOwner() : nullptr;
+  if (owner && PushObject(L, owner)) {
+    const int owner_face = lua_gettop(L);
+    PushFieldTable(L, owner_face, kFieldsMark);
+    if (lua_rawgetp(L, -1, &tree_children_key) != LUA_TTABLE) {
+      lua_pop(L, 1);
+      lua_newtable(L);
+      lua_pushvalue(L, -1);
+      lua_rawsetp(L, -3, &tree_children_key);
+    }
+    lua_pushvalue(L, face);
+    lua_rawsetp(L, -2, &object);
+    lua_pushvalue(L, owner_face);
+    lua_rawsetp(L, fields, &held_by_key);
+    // The owner is swept with the others, and its own userdata is held in its turn.
+    PushRegistryTable(L, &keepers_key, true);
+    lua_pushvalue(L, owner_face);
+    lua_rawsetp(L, -2, owner);
+    owner->ScriptMarks() |= kHoldsTree;
+    if (const uint8_t owner_wanted = WantedHolding(*owner, 0); owner_wanted != CurrentHolding(*owner)) {
+      ApplyHolding(L, owner_face, *owner, owner_wanted);
+    }
+  } else if (wanted != 0) {
+    // An owner that scripts cannot see holds it as native code does.
+    wanted = kHeldForNative;
+    lua_pushvalue(L, face);
+    lua_rawsetp(L, holds, &object);
+  }
+  object.ScriptMarks() |= wanted;
+  lua_settop(L, top);
+}
+
+// At the end of every collection it settles the holding of every userdata that keeps something, for what native code
+// did without a binding noticing; then it waits for the next one.
 int Sweep(lua_State* L) {
   if (!ScriptState::From(L)) return 0;
   lua_settop(L, 1);
-  PushRegistryTable(L, &native_holds_key, false);
-  const int holds = lua_gettop(L);
-  lua_pushnil(L);
-  while (lua_next(L, holds)) {
-    const ObjectBlock* block = ToBlock<ObjectBlock>(L, -1);
-    if (!block || !block->object || !IsWanted(*block->object, 0)) {
-      if (block && block->object) block->object->ScriptMarks() &= ~kHeldForNative;
-      lua_pushvalue(L, -2);
-      lua_pushnil(L);
-      lua_rawset(L, holds);
-    }
-    lua_pop(L, 1);
-  }
-  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &keepers_key) == LUA_TTABLE) {
-    const int keepers = lua_gettop(L);
+  // The userdata whose finaliser a script called by hand hold nothing any more.
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &native_holds_key) == LUA_TTABLE) {
     lua_pushnil(L);
-    while (lua_next(L, keepers)) {
-      const ObjectBlock* block = ToBlock<ObjectBlock>(L, -1);
-      if (block && block->object && !(block->object->ScriptMarks() & kHeldForNative) && IsWanted(*block->object, 0)) {
-        block->object->ScriptMarks() |= kKeepsValues | kHeldForNative;
+    while (lua_next(L, 2)) {
+      if (const ObjectBlock* block = ToBlock<ObjectBlock>(L, -1); !block || !block->object) {
         lua_pushvalue(L, -2);
-        lua_pushvalue(L, -2);
-        lua_rawset(L, holds);
+        lua_pushnil(L);
+        lua_rawset(L, 2);
+      }
+      lua_pop(L, 1);
+    }
+  }
+  lua_settop(L, 1);
+  // Settling one may add to the table being walked, so the walk only notes which.
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &keepers_key) == LUA_TTABLE) {
+    lua_newtable(L);
+    lua_Integer unsettled = 0;
+    lua_pushnil(L);
+    while (lua_next(L, 2)) {
+      if (const ObjectBlock* block = ToBlock<ObjectBlock>(L, -1);
+          block && block->object && WantedHolding(*block->object, 0) != CurrentHolding(*block->object)) {
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, 3, ++unsettled);
+      }
+      lua_pop(L, 1);
+    }
+    for (lua_Integer i = 1; i <= unsettled; ++i) {
+      lua_rawgeti(L, 3, i);
+      if (const ObjectBlock* block = ToBlock<ObjectBlock>(L, -1); block && block->object) {
+        ApplyHolding(L, -1, *block->object, WantedHolding(*block->object, 0));
       }
       lua_pop(L, 1);
     }
@@ -265,22 +335,15 @@ void ReleaseKeptValue(lua_State* L, const void* keeper, const void* key) {
 }
 
 void SettleHoldingSlow(lua_State* thread, KivObject& object, int transient) {
-  const bool wanted = IsWanted(object, transient);
-  if (wanted == static_cast<bool>(object.ScriptMarks() & kHeldForNative) || std::uncaught_exceptions() > 0) return;
+  const uint8_t wanted = WantedHolding(object, transient);
+  if (wanted == CurrentHolding(object) || std::uncaught_exceptions() > 0) return;
   RunProtected(thread, [&](lua_State* L) {
-    PushRegistryTable(L, &native_holds_key, false);
-    if (!wanted) {
-      ClearField(L, &object);
-      object.ScriptMarks() &= ~kHeldForNative;
-      return;
-    }
     if (lua_rawgetp(L, LUA_REGISTRYINDEX, &keepers_key) != LUA_TTABLE || lua_rawgetp(L, -1, &object) != LUA_TUSERDATA) {
       return;
     }
-    if (const ObjectBlock* block = ToBlock<ObjectBlock>(L, -1); !block || block->object != &object) return;
-    lua_rawsetp(L, 1, &object);
-    object.ScriptMarks() |= kHeldForNative;
-    MakeSweeper(L);
+    if (const ObjectBlock* block = ToBlock<ObjectBlock>(L, -1); block && block->object == &object) {
+      ApplyHolding(L, -1, object, wanted);
+    }
   });
 }
 

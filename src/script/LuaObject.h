@@ -41,9 +41,10 @@ T& CheckObjectArg(lua_State* L, int index) {
 }
 
 // What native code keeps for an object, such as the functions that listen to its events, lies in the object's
-// userdata, where the collector sees it: a function that names its own object makes no cycle that outlives both. While
-// native code holds the object as well (a view in a tree, an animation that runs), or while the object is busy (a
-// timer that runs), the userdata is held for it, so that what it keeps stays; otherwise only scripts hold it.
+// userdata, where the collector sees it: a function that names its own object makes no cycle that outlives both. The
+// userdata is held for native code while native code holds the object (a view in an application's tree, an animation
+// that runs) or the object is busy (a timer that runs). A view in a tree that only scripts hold has its userdata held
+// by its parent's, so that the tree keeps it for as long as it lives, and no longer.
 
 /// Keeps the value at `index` under `key`, an address that stays unique while it is kept, in the userdata at `keeper`.
 /// False, keeping nothing, when that is no object. For code that Lua called.
@@ -55,17 +56,21 @@ bool HasKeptValue(lua_State* L, const void* key);
 /// nothing that allocates.
 void ReleaseKeptValue(lua_State* L, const void* keeper, const void* key);
 
-/// The marks of ScriptMarks.
+/// The marks of ScriptMarks: whether the object's userdata keeps values or the userdata of the objects in its tree,
+/// how it is held, and whether it has one.
 inline constexpr uint8_t kKeepsValues = 1;
-inline constexpr uint8_t kHeldForNative = 2;
+inline constexpr uint8_t kHoldsTree = 2;
+inline constexpr uint8_t kHeldForNative = 4;
+inline constexpr uint8_t kHeldInTree = 8;
+inline constexpr uint8_t kHasUserdata = 16;
 
 void SettleHoldingSlow(lua_State* L, KivObject& object, int transient);
 
-/// Holds the object's userdata for native code, or stops doing so, as native code holds the object or not, now that
-/// `transient` references of the current call are left. Bindings do it after each call for the objects that they
-/// were given, since that is where native code takes up an object that only a script held.
+/// Holds the object's userdata as native code now holds the object, with `transient` references of the current call
+/// left aside. Bindings do it after each call for the objects that they were given, since that is where native code
+/// takes up an object that only a script held, or lets go of it; a sweep at the end of each collection does the rest.
 inline void SettleHolding(lua_State* L, KivObject& object, int transient) {
-  if (object.ScriptMarks() & kKeepsValues) SettleHoldingSlow(L, object, transient);
+  if (object.ScriptMarks() & (kKeepsValues | kHoldsTree)) SettleHoldingSlow(L, object, transient);
 }
 
 /// The "__index" of every class that has none of its own: a field that the script stored on the object, else a field

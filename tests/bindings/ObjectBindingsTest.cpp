@@ -65,6 +65,27 @@ TEST_F(CollectionTest, AnObjectThatOnlyItsOwnFunctionsNameIsCollected) {
   EXPECT_EQ(Survivors(), 0u);
 }
 
+// A view in a tree that only a script holds is held by its tree: its functions stay while the tree is built and
+// shown, and go with the tree, though they name it.
+TEST_F(CollectionTest, ATreeKeepsTheFunctionsOfItsViewsAndTakesThemAlong) {
+  app_.Eval(R"(panel = UI.View(); panel:SetSize(20, 20); watch(panel)
+               do
+                 local button = UI.View(); button:SetSize(10, 10); watch(button)
+                 local inner = UI.View(); watch(inner); panel:AddChild(inner); inner:SetSize(20, 20)
+                 inner:AddChild(button)
+                 button:AttachEvent('OnClick', function() note('clicked', panel:GetAlpha()) end)
+               end
+               collectgarbage(); collectgarbage()
+               view:AddChild(panel))");
+  EXPECT_EQ(Survivors(), 3u);
+  (*app_).GetRootView("root")->FireClick({3, 4}, 1, 0);
+  EXPECT_THAT(TakeNotes(), ElementsAre("clicked 255"));
+
+  // A dialog taken out of the tree and let go of.
+  app_.Eval("view:DeleteChild(panel); panel = nil; collectgarbage(); collectgarbage()");
+  EXPECT_EQ(Survivors(), 0u);
+}
+
 // What kiv holds keeps its functions when the script lets go of it: a view in a tree, a timer that runs.
 TEST_F(CollectionTest, AnObjectThatKivHoldsKeepsItsFunctions) {
   app_.Eval(R"(local v = UI.View(); v:SetID('child'); v:SetSize(10, 10); view:AddChild(v)
