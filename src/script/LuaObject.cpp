@@ -4,7 +4,9 @@
 #include <array>
 #include <exception>
 #include <new>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "script/RawAccess.h"
 #include "script/ScriptState.h"
@@ -149,14 +151,36 @@ void ClearField(lua_State* L, const void* key) {
   lua_pop(L, 1);
 }
 
+bool HeldBeyondTree(const KivObject& object, int transient) {
+  const int32_t known = (object.ScriptMarks() & kHasUserdata ? 1 : 0) + (object.GetTreeOwner() ? 1 : 0) + transient;
+  return object.IsBusy() || object.GetRefCount() > known;
+}
+
+// Whether objects are held beyond their trees, from them up, as one sweep has found.
+using HeldFromAbove = std::unordered_map<const KivObject*, bool>;
+
 // How the object's userdata is to be held: for native code when native code holds the object or one of the views
 // above it beyond the tree itself, or when one of them is busy; in the tree owner's userdata when only the tree holds
-// it; or not at all.
-uint8_t WantedHolding(const KivObject& object, int transient) {
-  for (const KivObject* at = &object; at; at = at->GetTreeOwner(), transient = 0) {
-    const int32_t known = (at->ScriptMarks() & kHasUserdata ? 1 : 0) + (at->GetTreeOwner() ? 1 : 0) + transient;
-    if (at->IsBusy() || at->GetRefCount() > known) return kHeldForNative;
+// it; or not at all. With `found`, each tree is walked once.
+uint8_t WantedHolding(const KivObject& object, int transient, HeldFromAbove* found = nullptr) {
+  bool held = false;
+  if (!found) {
+    for (const KivObject* at = &object; at && !held; at = at->GetTreeOwner(), transient = 0) {
+      held = HeldBeyondTree(*at, transient);
+    }
+  } else {
+    std::vector<const KivObject*> path;
+    for (const KivObject* at = &object; at; at = at->GetTreeOwner()) {
+      if (const auto known = found->find(at); known != found->end()) {
+        held = known->second;
+        break;
+      }
+      path.push_back(at);
+      if ((held = HeldBeyondTree(*at, 0))) break;
+    }
+    for (const KivObject* at : path) found->emplace(at, held);
   }
+  if (held) return kHeldForNative;
   return object.GetTreeOwner() ? kHeldInTree : 0;
 }
 
@@ -234,10 +258,11 @@ int Sweep(lua_State* L) {
   if (lua_rawgetp(L, LUA_REGISTRYINDEX, &keepers_key) == LUA_TTABLE) {
     lua_newtable(L);
     lua_Integer unsettled = 0;
+    HeldFromAbove found;
     lua_pushnil(L);
     while (lua_next(L, 2)) {
       if (const ObjectBlock* block = ToBlock<ObjectBlock>(L, -1);
-          block && block->object && WantedHolding(*block->object, 0) != CurrentHolding(*block->object)) {
+          block && block->object && WantedHolding(*block->object, 0, &found) != CurrentHolding(*block->object)) {
         lua_pushvalue(L, -1);
         lua_rawseti(L, 3, ++unsettled);
       }
@@ -263,7 +288,7 @@ void MakeSweeper(lua_State* L) {
   // Nothing refers to it, so it is finalised at the end of each collection.
   lua_newuserdata(L, 1);
   lua_createtable(L, 0, 1);
-  lua_pushcfunction(L, Sweep);
+  lua_pushcfunction(L, Protected<Sweep>);
   lua_setfield(L, -2, "__gc");
   lua_setmetatable(L, -2);
   lua_pop(L, 1);

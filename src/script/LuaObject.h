@@ -64,14 +64,41 @@ inline constexpr uint8_t kHeldForNative = 4;
 inline constexpr uint8_t kHeldInTree = 8;
 inline constexpr uint8_t kHasUserdata = 16;
 
+/// Holds the userdata of an object that keeps something as native code now holds the object, with `transient`
+/// references of the current call left aside.
 void SettleHoldingSlow(lua_State* L, KivObject& object, int transient);
 
-/// Holds the object's userdata as native code now holds the object, with `transient` references of the current call
-/// left aside. Bindings do it after each call for the objects that they were given, since that is where native code
-/// takes up an object that only a script held, or lets go of it; a sweep at the end of each collection does the rest.
-inline void SettleHolding(lua_State* L, KivObject& object, int transient) {
-  if (object.ScriptMarks() & (kKeepsValues | kHoldsTree)) SettleHoldingSlow(L, object, transient);
-}
+/// Settles the holding of an object's userdata after a call, which is where native code takes up an object that only a
+/// script held, or lets go of it; a sweep at the end of each collection does the rest. Bindings keep one for each
+/// object that they are given. It notes what decides that holding, as far as the object itself shows it, since a call
+/// that leaves that as it was needs nothing settled: a change above the object in its tree is settled where it is made.
+class HoldingWatch {
+ public:
+  explicit HoldingWatch(const KivObject& object) : watched_((object.ScriptMarks() & (kKeepsValues | kHoldsTree)) != 0) {
+    if (watched_) Take(object);
+  }
+
+  /// After the call.
+  void Settle(lua_State* L, KivObject& object, int transient) const {
+    if (!(object.ScriptMarks() & (kKeepsValues | kHoldsTree))) return;
+    if (watched_ && HoldingWatch(object) == *this) return;
+    SettleHoldingSlow(L, object, transient);
+  }
+
+  bool operator==(const HoldingWatch&) const = default;
+
+ private:
+  void Take(const KivObject& object) {
+    references_ = object.GetRefCount();
+    owner_ = object.GetTreeOwner();
+    busy_ = object.IsBusy();
+  }
+
+  bool watched_;
+  bool busy_ = false;
+  int32_t references_ = 0;
+  const KivObject* owner_ = nullptr;
+};
 
 /// The "__index" of every class that has none of its own: a field that the script stored on the object, else a field
 /// of its metatable.

@@ -128,15 +128,15 @@ struct LuaValue<KeptFunction> {
 };
 
 /// An object argument. It is never null, and is held for the call. Afterwards native code may hold it, or no longer,
-/// which decides whether its userdata is held for native code (see SettleHolding).
+/// which decides how its userdata is held (see HoldingWatch).
 template <class T>
 class Held {
  public:
-  Held(T& object, lua_State* L) : object_(&object), L_(L) {}
+  Held(T& object, lua_State* L) : object_(&object), L_(L), watch_(object) {}
   Held(Held&& other) noexcept = default;
   Held& operator=(Held&&) = delete;
   ~Held() {
-    if (object_) SettleHolding(L_, *object_, 1);
+    if (object_) watch_.Settle(L_, *object_, 1);
   }
 
   operator T&() const { return *object_; }
@@ -148,6 +148,7 @@ class Held {
  private:
   RefPtr<T> object_;
   lua_State* L_;
+  HoldingWatch watch_;
 };
 
 /// How an argument or receiver of class T is found. Specialise it for classes that scripts reach through another.
