@@ -58,6 +58,11 @@ KivData GetData(HttpRequestObj& request, std::optional<std::string_view> type) {
 
 RefPtr<HttpRequestObj> NewRequest() { return MakeRef<HttpRequestObj>(); }
 
+// The request keeps the function in its userdata: a function that names its request keeps it no longer than that.
+void AttachEvent(HttpRequestObj& request, std::string_view name, const KeptFunction& function) {
+  request.AttachEvent(name, function.function);
+}
+
 // A request is no kind of object: it has its own two event methods and nothing of "Object".
 void DescribeHttpRequest(const LuaBinder::ClassScope& scope) {
   scope.AddBaseClass(HttpRequestObj::kTypeName);
@@ -72,7 +77,7 @@ void DescribeHttpRequest(const LuaBinder::ClassScope& scope) {
       Def("GetData", Method<&GetData>),
       Def("GetStatusCode", Method<&HttpRequestObj::GetStatusCode>),
       Def("DetachEvent", Method<&HttpRequestObj::DetachEvent>),
-      Def("AttachEvent", Method<&HttpRequestObj::AttachEvent>),
+      Def("AttachEvent", Method<&AttachEvent>),
       Def("GetCachePath", Method<&HttpRequestObj::GetCachePath>),
       Def("Post", Method<&Post>),
       Def("Get", Method<&Get>),

@@ -128,9 +128,10 @@ bool NotificationCenter::NotifyApplication(std::string_view app_id, std::string_
       called |= Dispatch(app_id, event, data, listener.state);
       continue;
     }
-    // A state that closed during the walk has taken its listeners with it.
-    if (!listener.function) continue;
-    LuaCaller(listener.function).Call(event, data);
+    // A state that closed during the walk has taken its listeners with it, and one that has ended hears nothing.
+    const LuaCaller caller(listener.function);
+    if (!caller.CanCall()) continue;
+    caller.Call(event, data);
     called = true;
   }
   return called;

@@ -20,12 +20,17 @@ void SetFocus(UIObject& object, bool focus) { object.SetFocus(focus); }
 // Only a boolean says whether to flush: anything else, 0 among them, leaves the default.
 void UnlockUpdate(UIObject& object, std::optional<bool> flush) { object.UnlockUpdate(flush.value_or(true)); }
 
+// The object keeps the function in its userdata, so a function that names its object keeps it no longer than that.
+void AttachEvent(Object& object, std::string_view event_name, const KeptFunction& function) {
+  object.AddEventListener(event_name, function.function);
+}
+
 }  // namespace
 
 void DescribeObject(const ClassScope& scope) {
   scope.AddBaseClass(Object::kTypeName);
   scope[{
-      Def("AttachEvent", Method<&Object::AddEventListener>),
+      Def("AttachEvent", Method<&AttachEvent>),
       Def("DetachEvent", Method<&Object::RemoveEventListener>),
       Def("SetID", Method<&Object::SetName>),
       Def("GetID", Method<&Object::GetName>),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,12 +17,22 @@ class KivObject : public RefCounted {
   const char* GetTypeName() const { return type_name_; }
   bool IsType(std::string_view type_name) const { return type_name == type_name_; }
 
+  /// Whether it is at work by itself for now, as a started timer is, and so needs what scripts gave it even while
+  /// nothing holds it.
+  virtual bool IsBusy() const { return false; }
+  /// The object whose tree it is part of, which holds it with one reference (a view's parent), or null.
+  virtual KivObject* GetTreeOwner() const { return nullptr; }
+
+  /// Bits that the script layer keeps about the object's userdata, and nothing else reads.
+  uint8_t& ScriptMarks() const { return script_marks_; }
+
  protected:
   /// `type_name` is the class's kTypeName, or any other text that lives as long as the process.
   explicit KivObject(const char* type_name) : type_name_(type_name) {}
 
  private:
   const char* const type_name_;
+  mutable uint8_t script_marks_ = 0;
 };
 
 /// `object` as a T when its type name is exactly T::kTypeName; otherwise, and for null, null.

@@ -14,6 +14,8 @@ class RefCounted : public Weakable {
   void Release() const {
     if (--ref_count_ == 0) Destroy();
   }
+  /// How many hold it. Only for telling holders apart, as the script layer tells its own from native ones.
+  int32_t GetRefCount() const { return ref_count_; }
 
  protected:
   RefCounted() = default;

@@ -47,7 +47,23 @@ TimerService::TimerId TimerService::AddTimer(WeakPtr<IUpdateBatch> batch, uint32
   return id;
 }
 
-void TimerService::RemoveTimer(TimerId id) { timers_.erase(id); }
+void TimerService::RemoveTimer(TimerId id) {
+  if (timers_.erase(id) == 0) return;
+  DropDeadEntries();
+  AdjustTickSource();
+}
+
+void TimerService::DropDeadEntries() {
+  while (!queue_.empty() && !timers_.contains(queue_.top().id)) queue_.pop();
+  // Each live timer has one entry, queued or being run by a tick.
+  if (queue_.size() <= 2 * timers_.size()) return;
+  std::vector<Entry> live;
+  live.reserve(timers_.size());
+  for (; !queue_.empty(); queue_.pop()) {
+    if (timers_.contains(queue_.top().id)) live.push_back(queue_.top());
+  }
+  queue_ = decltype(queue_)(std::greater<>(), std::move(live));
+}
 
 void TimerService::OnTick() noexcept {
   TimerService& service = GetInstance();
@@ -72,10 +88,11 @@ void TimerService::ProcessDue() {
     // Counting from the due time avoids drift; a late timer does not make up for the periods it missed.
     if (timers_.contains(entry.id)) queue_.push({std::max(entry.due + timer.interval, now), entry.id});
   }
+  DropDeadEntries();
 }
 
 void TimerService::AdjustTickSource() {
-  if (ticking_ != queue_.empty()) return;
+  if (ticking_ != timers_.empty()) return;
   ticking_ = !ticking_;
   if (ticking_) {
     Platform::StartTicks(kTickPeriod, OnTick);

@@ -30,7 +30,7 @@ class IUpdateBatch {
   ~IUpdateBatch() = default;
 };
 
-/// Runs all periodic work of the process from one 10 ms tick on the UI thread, which stops when nothing is queued.
+/// Runs all periodic work of the process from one 10 ms tick on the UI thread, which stops when no timer is left.
 class TimerService {
  public:
   /// Never 0 and never reused.
@@ -45,6 +45,9 @@ class TimerService {
   /// Takes effect at once, also in the middle of a tick. An unknown id is ignored.
   void RemoveTimer(TimerId id);
 
+  /// The entries in the queue, of removed timers as well as of live ones.
+  size_t GetQueueLength() const { return queue_.size(); }
+
  private:
   struct Timer {
     WeakPtr<IUpdateBatch> batch;
@@ -52,7 +55,8 @@ class TimerService {
     TimerItemCallback* callback;
   };
 
-  // The entry of a removed timer stays queued until it comes due.
+  // The entry of a removed timer stays queued until it reaches the top, or until the dead entries outnumber the live
+  // ones and are all taken out at once.
   struct Entry {
     auto operator<=>(const Entry&) const = default;
 
@@ -64,6 +68,7 @@ class TimerService {
 
   static void OnTick() noexcept;
   void ProcessDue();
+  void DropDeadEntries();
   void AdjustTickSource();
 
   std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue_;

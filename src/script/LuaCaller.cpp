@@ -4,6 +4,11 @@
 
 namespace Kiv {
 
+bool LuaCaller::CanCall() const {
+  const ScriptState* state = function_.GetState();
+  return state && !state->RefusesCalls() && function_;
+}
+
 ScriptState* LuaCaller::GetCallableState() const {
   ScriptState* state = function_.GetState();
   if (state && state->RefusesCalls()) return nullptr;

@@ -19,6 +19,9 @@ class LuaCaller {
  public:
   explicit LuaCaller(LuaRef function) : function_(std::move(function)) {}
 
+  /// Whether a call would run the function: it is there, and its state takes calls.
+  bool CanCall() const;
+
   /// Whether the function ran to its end.
   template <class... Arguments>
   bool Call(const Arguments&... arguments) const {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <new>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "script/RawAccess.h"
 #include "script/ScriptState.h"
@@ -14,6 +17,18 @@ namespace {
 constexpr const char* kObjectMark = "__kivobject";
 constexpr const char* kFieldsMark = "__kivuserenv";
 constexpr const char* kCache = "__kivuserdata";
+
+// Their addresses are keys. In the registry: the values kept by objects, by their keys, with weak values; the
+// userdata of objects that keep values or hold others, by the objects' addresses, with weak values; the userdata held
+// for native code, by the objects' addresses; and a mark that the sweeper exists. In an object's user value: its kept
+// values, the userdata of the objects in its tree that it holds, by their addresses, and the userdata that holds it.
+char kept_values_key;
+char keepers_key;
+char native_holds_key;
+char sweeper_key;
+char own_values_key;
+char tree_children_key;
+char held_by_key;
 
 // What an object's userdata holds.
 struct ObjectBlock {
@@ -58,7 +73,10 @@ int ObjectNewIndex(lua_State* L) {
 
 int ObjectGc(lua_State* L) {
   ObjectBlock* block = ToBlock<ObjectBlock>(L, 1);
-  if (block && block->object) std::exchange(block->object, nullptr)->Release();
+  if (!block || !block->object) return 0;
+  // What it kept goes with it.
+  block->object->ScriptMarks() = 0;
+  std::exchange(block->object, nullptr)->Release();
   return 0;
 }
 
@@ -103,12 +121,256 @@ bool PushNew(lua_State* L, KivObject& object, int metatable) {
   lua_pushvalue(L, metatable);
   lua_setmetatable(L, -2);
   block->object = RefPtr(&object).Leak();
+  object.ScriptMarks() |= kHasUserdata;
   lua_pushvalue(L, -1);
   lua_rawsetp(L, -3, &object);
   return true;
 }
 
+// Pushes the table under the registry key, after making it if there is none.
+void PushRegistryTable(lua_State* L, const void* key, bool weak_values) {
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, key) == LUA_TTABLE) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  if (weak_values) {
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_pushvalue(L, -1);
+    lua_setmetatable(L, -2);
+  }
+  lua_pushvalue(L, -1);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, key);
+}
+
+// Sets the field of the table on top of the stack to nil, if it has one; setting an absent one could allocate.
+void ClearField(lua_State* L, const void* key) {
+  if (lua_rawgetp(L, -1, key) != LUA_TNIL) {
+    lua_pushnil(L);
+    lua_rawsetp(L, -3, key);
+  }
+  lua_pop(L, 1);
+}
+
+bool HeldBeyondTree(const KivObject& object, int transient) {
+  const int32_t known = (object.ScriptMarks() & kHasUserdata ? 1 : 0) + (object.GetTreeOwner() ? 1 : 0) + transient;
+  return object.IsBusy() || object.GetRefCount() > known;
+}
+
+// Whether objects are held beyond their trees, from them up, as one sweep has found.
+using HeldFromAbove = std::unordered_map<const KivObject*, bool>;
+
+// How the object's userdata is to be held: for native code when native code holds the object or one of the views
+// above it beyond the tree itself, or when one of them is busy; in the tree owner's userdata when only the tree holds
+// it; or not at all. With `found`, each tree is walked once.
+uint8_t WantedHolding(const KivObject& object, int transient, HeldFromAbove* found = nullptr) {
+  bool held = false;
+  if (!found) {
+    for (const KivObject* at = &object; at && !held; at = at->GetTreeOwner(), transient = 0) {
+      held = HeldBeyondTree(*at, transient);
+    }
+  } else {
+    std::vector<const KivObject*> path;
+    for (const KivObject* at = &object; at; at = at->GetTreeOwner()) {
+      if (const auto known = found->find(at); known != found->end()) {
+        held = known->second;
+        break;
+      }
+      path.push_back(at);
+      if ((held = HeldBeyondTree(*at, 0))) break;
+    }
+    for (const KivObject* at : path) found->emplace(at, held);
+  }
+  if (held) return kHeldForNative;
+  return object.GetTreeOwner() ? kHeldInTree : 0;
+}
+
+uint8_t CurrentHolding(const KivObject& object) { return object.ScriptMarks() & (kHeldForNative | kHeldInTree); }
+
+// Holds the object's userdata at `face` as wanted, after letting go of it where it was held.
+void ApplyHolding(lua_State* L, int face, KivObject& object, uint8_t wanted) {
+  face = lua_absindex(L, face);
+  const int top = lua_gettop(L);
+  luaL_checkstack(L, 8, nullptr);
+  PushRegistryTable(L, &native_holds_key, false);
+  const int holds = lua_gettop(L);
+  ClearField(L, &object);
+  PushFieldTable(L, face, kFieldsMark);
+  const int fields = lua_gettop(L);
+  if (lua_rawgetp(L, fields, &held_by_key) == LUA_TUSERDATA && lua_getuservalue(L, -1) == LUA_TTABLE &&
+      lua_rawgetp(L, -1, &tree_children_key) == LUA_TTABLE) {
+    ClearField(L, &object);
+  }
+  lua_settop(L, fields);
+  ClearField(L, &held_by_key);
+  object.ScriptMarks() &= ~(kHeldForNative | kHeldInTree);
+
+  KivObject* const owner = wanted == kHeldInTree ? object.GetTreeOwner() : nullptr;
+  if (owner && PushObject(L, owner)) {
+    const int owner_face = lua_gettop(L);
+    PushFieldTable(L, owner_face, kFieldsMark);
+    if (lua_rawgetp(L, -1, &tree_children_key) != LUA_TTABLE) {
+      lua_pop(L, 1);
+      lua_newtable(L);
+      lua_pushvalue(L, -1);
+      lua_rawsetp(L, -3, &tree_children_key);
+    }
+    lua_pushvalue(L, face);
+    lua_rawsetp(L, -2, &object);
+    lua_pushvalue(L, owner_face);
+    lua_rawsetp(L, fields, &held_by_key);
+    // The owner is swept with the others, and its own userdata is held in its turn.
+    PushRegistryTable(L, &keepers_key, true);
+    lua_pushvalue(L, owner_face);
+    lua_rawsetp(L, -2, owner);
+    owner->ScriptMarks() |= kHoldsTree;
+    if (const uint8_t owner_wanted = WantedHolding(*owner, 0); owner_wanted != CurrentHolding(*owner)) {
+      ApplyHolding(L, owner_face, *owner, owner_wanted);
+    }
+  } else if (wanted != 0) {
+    // An owner that scripts cannot see holds it as native code does.
+    wanted = kHeldForNative;
+    lua_pushvalue(L, face);
+    lua_rawsetp(L, holds, &object);
+  }
+  object.ScriptMarks() |= wanted;
+  lua_settop(L, top);
+}
+
+// At the end of every collection it settles the holding of every userdata that keeps something, for what native code
+// did without a binding noticing; then it waits for the next one.
+int Sweep(lua_State* L) {
+  if (!ScriptState::From(L)) return 0;
+  lua_settop(L, 1);
+  // The userdata whose finaliser a script called by hand hold nothing any more.
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &native_holds_key) == LUA_TTABLE) {
+    lua_pushnil(L);
+    while (lua_next(L, 2)) {
+      if (const ObjectBlock* block = ToBlock<ObjectBlock>(L, -1); !block || !block->object) {
+        lua_pushvalue(L, -2);
+        lua_pushnil(L);
+        lua_rawset(L, 2);
+      }
+      lua_pop(L, 1);
+    }
+  }
+  lua_settop(L, 1);
+  // Settling one may add to the table being walked, so the walk only notes which.
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &keepers_key) == LUA_TTABLE) {
+    lua_newtable(L);
+    lua_Integer unsettled = 0;
+    HeldFromAbove found;
+    lua_pushnil(L);
+    while (lua_next(L, 2)) {
+      if (const ObjectBlock* block = ToBlock<ObjectBlock>(L, -1);
+          block && block->object && WantedHolding(*block->object, 0, &found) != CurrentHolding(*block->object)) {
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, 3, ++unsettled);
+      }
+      lua_pop(L, 1);
+    }
+    for (lua_Integer i = 1; i <= unsettled; ++i) {
+      lua_rawgeti(L, 3, i);
+      if (const ObjectBlock* block = ToBlock<ObjectBlock>(L, -1); block && block->object) {
+        ApplyHolding(L, -1, *block->object, WantedHolding(*block->object, 0));
+      }
+      lua_pop(L, 1);
+    }
+  }
+  lua_settop(L, 1);
+  lua_getmetatable(L, 1);
+  lua_setmetatable(L, 1);
+  return 0;
+}
+
+void MakeSweeper(lua_State* L) {
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &sweeper_key) != LUA_TNIL) return lua_pop(L, 1);
+  lua_pop(L, 1);
+  // Nothing refers to it, so it is finalised at the end of each collection.
+  lua_newuserdata(L, 1);
+  lua_createtable(L, 0, 1);
+  lua_pushcfunction(L, Protected<Sweep>);
+  lua_setfield(L, -2, "__gc");
+  lua_setmetatable(L, -2);
+  lua_pop(L, 1);
+  lua_pushboolean(L, true);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, &sweeper_key);
+}
+
 }  // namespace
+
+bool KeepValue(lua_State* L, int keeper, int index, const void* key) {
+  keeper = lua_absindex(L, keeper);
+  index = lua_absindex(L, index);
+  ObjectBlock* block = ToBlock<ObjectBlock>(L, keeper);
+  if (!block || !block->object) return false;
+  const KivObject* const object = block->object;
+  luaL_checkstack(L, 4, nullptr);
+  PushRegistryTable(L, &kept_values_key, true);
+  lua_pushvalue(L, index);
+  lua_rawsetp(L, -2, key);
+  PushRegistryTable(L, &keepers_key, true);
+  lua_pushvalue(L, keeper);
+  lua_rawsetp(L, -2, object);
+  PushFieldTable(L, keeper, kFieldsMark);
+  if (lua_rawgetp(L, -1, &own_values_key) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, -3, &own_values_key);
+  }
+  lua_pushvalue(L, index);
+  lua_rawsetp(L, -2, key);
+  lua_pop(L, 4);
+  MakeSweeper(L);
+  // A finaliser that ran meanwhile may have been the userdata's own, called by a script.
+  if (block->object) block->object->ScriptMarks() |= kKeepsValues;
+  return true;
+}
+
+bool PushKeptValue(lua_State* L, const void* key) {
+  if (!lua_checkstack(L, 2)) return false;
+  const int top = lua_gettop(L);
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kept_values_key) == LUA_TTABLE && lua_rawgetp(L, -1, key) != LUA_TNIL) {
+    lua_remove(L, -2);
+    return true;
+  }
+  lua_settop(L, top);
+  return false;
+}
+
+bool HasKeptValue(lua_State* L, const void* key) {
+  if (!PushKeptValue(L, key)) return false;
+  lua_pop(L, 1);
+  return true;
+}
+
+void ReleaseKeptValue(lua_State* L, const void* keeper, const void* key) {
+  if (!L || !lua_checkstack(L, 4)) return;
+  const int top = lua_gettop(L);
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kept_values_key) == LUA_TTABLE) ClearField(L, key);
+  lua_settop(L, top);
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &keepers_key) == LUA_TTABLE && lua_rawgetp(L, -1, keeper) == LUA_TUSERDATA) {
+    const ObjectBlock* block = ToBlock<ObjectBlock>(L, -1);
+    if (block && block->object == keeper && lua_getuservalue(L, -1) == LUA_TTABLE &&
+        lua_rawgetp(L, -1, &own_values_key) == LUA_TTABLE) {
+      ClearField(L, key);
+    }
+  }
+  lua_settop(L, top);
+}
+
+void SettleHoldingSlow(lua_State* thread, KivObject& object, int transient) {
+  const uint8_t wanted = WantedHolding(object, transient);
+  if (wanted == CurrentHolding(object) || std::uncaught_exceptions() > 0) return;
+  RunProtected(thread, [&](lua_State* L) {
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &keepers_key) != LUA_TTABLE || lua_rawgetp(L, -1, &object) != LUA_TUSERDATA) {
+      return;
+    }
+    if (const ObjectBlock* block = ToBlock<ObjectBlock>(L, -1); block && block->object == &object) {
+      ApplyHolding(L, -1, object, wanted);
+    }
+  });
+}
 
 bool PushObject(lua_State* L, KivObject* object) {
   if (!object) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/HostCallbackSlot.h"
+#include "script/LuaObject.h"
 #include "script/ScriptState.h"
 
 namespace Kiv {
@@ -33,12 +34,32 @@ LuaRef::LuaRef(lua_State* L, int index) : entry_(MakeRef<Entry>()) {
   entry_->ref = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
-LuaRef::Entry::~Entry() {
-  lua_State* L = state ? state->GetLuaState() : nullptr;
-  if (L && lua_checkstack(L, 1)) luaL_unref(L, LUA_REGISTRYINDEX, ref);
+LuaRef LuaRef::KeptBy(lua_State* L, int index, int keeper) {
+  LuaRef kept;
+  kept.entry_ = MakeRef<Entry>();
+  kept.entry_->state = ScriptState::From(L);
+  const KivObject* object = ToObject(L, keeper);
+  if (!kept.entry_->state || !object || lua_isnil(L, index) || !KeepValue(L, keeper, index, kept.entry_.get())) {
+    return {};
+  }
+  kept.entry_->keeper = object;
+  return kept;
 }
 
-bool LuaRef::IsEmpty() const { return !GetState() || entry_->ref == LUA_REFNIL; }
+LuaRef::Entry::~Entry() {
+  lua_State* L = state ? state->GetLuaState() : nullptr;
+  if (keeper) {
+    ReleaseKeptValue(L, keeper, this);
+  } else if (L && lua_checkstack(L, 1)) {
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+  }
+}
+
+bool LuaRef::IsEmpty() const {
+  const ScriptState* state = GetState();
+  if (!state) return true;
+  return entry_->keeper ? !HasKeptValue(state->GetLuaState(), entry_.get()) : entry_->ref == LUA_REFNIL;
+}
 
 ScriptState* LuaRef::GetState() const {
   ScriptState* state = entry_ ? entry_->state.get() : nullptr;
@@ -48,6 +69,7 @@ ScriptState* LuaRef::GetState() const {
 bool LuaRef::Push(lua_State* L) const {
   if (IsEmpty()) return false;
   if (L != entry_->state->GetLuaState() && entry_->state != ScriptState::From(L)) return false;
+  if (entry_->keeper) return PushKeptValue(L, entry_.get());
   lua_rawgeti(L, LUA_REGISTRYINDEX, entry_->ref);
   return true;
 }

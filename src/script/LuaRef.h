@@ -19,6 +19,10 @@ class LuaRef {
   /// Refers to the value at `index`. Like any use of the stack, this is for code that Lua called.
   LuaRef(lua_State* L, int index);
 
+  /// Refers to the value at `index` as the object at `keeper` keeps it: in that object's userdata, so that the value
+  /// lives as long as the userdata does (see KeepValue), and no longer. Empty when `keeper` is no object.
+  static LuaRef KeptBy(lua_State* L, int index, int keeper);
+
   /// Whether there is no value: none was given, it was nil, or its state has closed.
   bool IsEmpty() const;
   explicit operator bool() const { return !IsEmpty(); }
@@ -35,6 +39,8 @@ class LuaRef {
 
     WeakPtr<ScriptState> state;
     int ref = -1;
+    // The address of the object that keeps the value, whose key is this entry's address; null for the registry's.
+    const void* keeper = nullptr;
   };
 
   RefPtr<Entry> entry_;

@@ -113,11 +113,31 @@ struct LuaValue<LuaRef> {
   }
 };
 
-/// An object argument. It is never null, and is held for the call.
+/// As an argument, a function that the receiver keeps for one of its events, in its userdata (see KeepValue).
+struct KeptFunction {
+  LuaRef function;
+};
+
+template <>
+struct LuaValue<KeptFunction> {
+  static constexpr int kType = LUA_TFUNCTION;
+  static KeptFunction Read(LuaArgs& args) {
+    luaL_checktype(args.GetState(), args.GetIndex(), LUA_TFUNCTION);
+    return {LuaRef::KeptBy(args.GetState(), args.Next(), 1)};
+  }
+};
+
+/// An object argument. It is never null, and is held for the call. Afterwards native code may hold it, or no longer,
+/// which decides how its userdata is held (see HoldingWatch).
 template <class T>
 class Held {
  public:
-  explicit Held(T& object) : object_(&object) {}
+  Held(T& object, lua_State* L) : object_(&object), L_(L), watch_(object) {}
+  Held(Held&& other) noexcept = default;
+  Held& operator=(Held&&) = delete;
+  ~Held() {
+    if (object_) watch_.Settle(L_, *object_, 1);
+  }
 
   operator T&() const { return *object_; }
   operator T*() const { return object_.get(); }
@@ -127,6 +147,8 @@ class Held {
 
  private:
   RefPtr<T> object_;
+  lua_State* L_;
+  HoldingWatch watch_;
 };
 
 /// How an argument or receiver of class T is found. Specialise it for classes that scripts reach through another.
@@ -139,7 +161,9 @@ struct ObjectArg {
 template <std::derived_from<KivObject> T>
 struct LuaValue<T> {
   static constexpr int kType = LUA_TUSERDATA;
-  static Held<T> Read(LuaArgs& args) { return Held<T>(ObjectArg<T>::Check(args.GetState(), args.Next())); }
+  static Held<T> Read(LuaArgs& args) {
+    return Held<T>(ObjectArg<T>::Check(args.GetState(), args.Next()), args.GetState());
+  }
   static void Push(LuaArgs& args, const T& object) { Push(args, &object); }
   static void Push(LuaArgs& args, const RefPtr<T>& object) { Push(args, object.get()); }
   static void Push(LuaArgs& args, const T* object) { PushObjectOrNil(args.AddResult(), const_cast<T*>(object)); }

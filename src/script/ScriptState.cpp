@@ -1,18 +1,42 @@
 #include "script/ScriptState.h"
 
+#include <new>
 #include <utility>
 
 #include "foundation/Export.h"
 #include "foundation/HostCallbackSlot.h"
 #include "platform/Stack.h"
+#include "script/RawAccess.h"
 
 namespace Kiv {
 namespace {
 
-// Their addresses are keys in the registry. The first entry is the ScriptState, or false once that has let go. The
-// second is a userdata whose finaliser tells us that a host is closing its own state.
+// Their addresses are keys in the registry. The first entry is a StateBlock, or false once the ScriptState has let go.
+// The second is a userdata whose finaliser tells us that a host is closing its own state.
 char state_key;
 char close_watch_key;
+
+// Scripts reach the registry through the debug library, so a pointer there is known by the userdata that holds it: a
+// script can neither write into one nor make one. They can keep one and put it back, and call its finaliser.
+struct StateBlock {
+  static inline char tag_anchor;
+
+  WeakPtr<ScriptState> state;
+  const void* tag = &tag_anchor;
+};
+
+// The close watch of a host's own state, which owns a reference to its ScriptState.
+struct WatchBlock {
+  static inline char tag_anchor;
+
+  ScriptState* state = nullptr;
+  const void* tag = &tag_anchor;
+};
+
+int ForgetState(lua_State* L) {
+  if (StateBlock* block = ToBlock<StateBlock>(L, 1)) block->state = nullptr;
+  return 0;
+}
 
 constexpr luaL_Reg kLibraries[] = {
     {"_G", luaopen_base},       {"coroutine", luaopen_coroutine}, {"table", luaopen_table}, {"os", luaopen_os},
@@ -20,7 +44,11 @@ constexpr luaL_Reg kLibraries[] = {
 };
 
 void EnterInRegistry(lua_State* L, ScriptState* state) {
-  lua_pushlightuserdata(L, state);
+  new (lua_newuserdata(L, sizeof(StateBlock))) StateBlock{state};
+  lua_createtable(L, 0, 1);
+  lua_pushcfunction(L, ForgetState);
+  lua_setfield(L, -2, "__gc");
+  lua_setmetatable(L, -2);
   lua_rawsetp(L, LUA_REGISTRYINDEX, &state_key);
 }
 
@@ -70,30 +98,34 @@ ScriptState::~ScriptState() {
 ScriptState* ScriptState::From(lua_State* thread) {
   if (!thread || !lua_checkstack(thread, 1)) return nullptr;
   const bool known = lua_rawgetp(thread, LUA_REGISTRYINDEX, &state_key) != LUA_TNIL;
-  auto* state = static_cast<ScriptState*>(lua_touserdata(thread, -1));
+  const StateBlock* block = ToBlock<StateBlock>(thread, -1);
+  ScriptState* state = block ? block->state.get() : nullptr;
   lua_pop(thread, 1);
+  // One that has let go of its Lua state may still be alive.
+  if (state && !state->L) state = nullptr;
   if (!known) CallProtected(GetMainThread(thread), Protected<Borrow>, &state);
   return state;
 }
 
 int ScriptState::Borrow(lua_State* main_thread) {
-  auto** held = static_cast<ScriptState**>(lua_newuserdata(main_thread, sizeof(ScriptState*)));
-  *held = nullptr;
+  auto* watch = new (lua_newuserdata(main_thread, sizeof(WatchBlock))) WatchBlock;
   lua_createtable(main_thread, 0, 1);
   lua_pushcfunction(main_thread, GiveBack);
   lua_setfield(main_thread, -2, "__gc");
   lua_setmetatable(main_thread, -2);
   lua_rawsetp(main_thread, LUA_REGISTRYINDEX, &close_watch_key);
 
-  *held = new ScriptState(Borrowed{}, main_thread);
-  EnterInRegistry(main_thread, *held);
-  *static_cast<ScriptState**>(lua_touserdata(main_thread, 1)) = *held;
+  watch->state = new ScriptState(Borrowed{}, main_thread);
+  EnterInRegistry(main_thread, watch->state);
+  *static_cast<ScriptState**>(lua_touserdata(main_thread, 1)) = watch->state;
   return 0;
 }
 
+// Scripts can reach this finaliser through the watch's metatable, and call it with any value.
 int ScriptState::GiveBack(lua_State* main_thread) {
-  auto** held = static_cast<ScriptState**>(lua_touserdata(main_thread, 1));
-  if (const auto state = RefPtr<ScriptState>::Adopt(std::exchange(*held, nullptr))) state->Detach();
+  WatchBlock* watch = ToBlock<WatchBlock>(main_thread, 1);
+  if (!watch) return 0;
+  if (const auto state = RefPtr<ScriptState>::Adopt(std::exchange(watch->state, nullptr))) state->Detach();
   return 0;
 }
 

@@ -114,6 +114,37 @@ TEST_F(HttpRequestBindingsTest, OptionalArgumentsAreReadOnlyAsBooleans) {
   EXPECT_EQ(app_.Eval("return r:GetCachePath(), r:IsSuccess()"), " false");
 }
 
+// Nothing holds a request while its download runs but the scripts that reach it, and a function that it keeps for
+// itself does not count: a request that no script reaches is cancelled and never reported. One that a script keeps
+// is reported, and goes once it is let go of, whatever its function names.
+TEST_F(HttpRequestBindingsTest, ARequestLivesAsLongAsAScriptReachesIt) {
+  server_.On("/big", Respond(200, std::string(1 << 20, 'x')));
+  app_.Eval(R"(pending = {}
+               for i = 1, 60 do
+                 local r = Net.HttpRequest(); watch(r); pending[r] = true
+                 r:AttachEvent('OnComplete', function()
+                   pending[r] = nil
+                   if next(pending) == nil then note('all', #r:GetData('text/plain')) end
+                 end)
+                 r:Get(url .. 'big?' .. i)
+               end)");
+  EXPECT_THAT(Notes(), ElementsAre("all 1048576"));
+  app_.Eval("collectgarbage(); collectgarbage()");
+  EXPECT_EQ(Testing::CountWatched(), 0u);
+
+  Testing::Gate gate;
+  server_.On("/held", gate.Then(Respond(200, "late")));
+  app_.Eval(R"(local r = Net.HttpRequest(); watch(r)
+               r:AttachEvent('OnComplete', function() note('heard', r:IsSuccess()) end)
+               r:Get(url .. 'held'))");
+  ASSERT_TRUE(server_.WaitForRequests(61));
+  app_.Eval("collectgarbage(); collectgarbage()");
+  EXPECT_EQ(Testing::CountWatched(), 0u);
+  gate.Open();
+  Testing::RunFor(std::chrono::milliseconds(100));
+  EXPECT_THAT(TakeNotes(), IsEmpty());
+}
+
 TEST_F(HttpRequestBindingsTest, ARequestIsNoObject) {
   const std::pair<const char*, const char*> cases[] = {
       {"Net.HttpRequest():GetID()", "attempt to call a nil value"},

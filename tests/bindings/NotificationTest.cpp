@@ -130,6 +130,12 @@ TEST_F(NotificationTest, ListenersGoWithTheirStateAndNoOthers) {
   EXPECT_EQ(b_.Eval("return Notification.Notify('a', 'E', 4)"), "true");
   EXPECT_THAT(TakeNotes(), ElementsAre("a E 4"));
   EXPECT_EQ(b_.Eval("return Notification.Notify('a', 'E', 5)"), "false");
+
+  // Nor does one that has exited and still lives, whose functions are no longer called: nobody heard.
+  b_.Eval("Notification.Listen('E', hear); Exit()");
+  const TestApp c(Named("c"));
+  EXPECT_EQ(c.Eval("return Notification.Notify('b', 'E', 6), Notification.Notify('', 'E', 6)"), "false false");
+  EXPECT_THAT(TakeNotes(), IsEmpty());
 }
 
 // Applications that share an ID, an empty one or one too long for a host's buffer among them, give up only their

@@ -1,4 +1,7 @@
+#include <vector>
+
 #include "support/HostLog.h"
+#include "support/MessageLoop.h"
 #include "support/Package.h"
 #include "support/Test.h"
 
@@ -21,6 +24,89 @@ class ObjectBindingsTest : public testing::Test {
  protected:
   TestApp app_{kPackage};
 };
+
+class CollectionTest : public ObjectBindingsTest {
+ protected:
+  CollectionTest() { app_.Describe(R"(<View id="root" size="50,50"/>)"); }
+
+  static size_t Survivors() { return Testing::CountWatched(); }
+};
+
+// A function that names its own object makes no cycle that outlives both: what neither a script nor kiv holds goes,
+// whatever its functions capture.
+TEST_F(CollectionTest, AnObjectThatOnlyItsOwnFunctionsNameIsCollected) {
+  app_.Eval(R"(for i = 1, 1000 do
+                 local v = UI.View(); watch(v)
+                 v:AttachEvent('OnClick', function() v:SetAlpha(i % 256) end)
+                 local t = Timer(); watch(t)
+                 t:AttachEvent('OnTimer', function() t:Stop() end)
+                 local r = Net.HttpRequest(); watch(r)
+                 r:AttachEvent('OnComplete', function() note(r:GetData()) end)
+                 -- Held by kiv for a while, and then no more.
+                 if i % 2 == 0 then
+                   view:AddChild(v); view:DeleteChild(v)
+                   t:Start(); t:Stop()
+                 end
+               end
+               collectgarbage(); collectgarbage())");
+  EXPECT_EQ(Survivors(), 0u);
+
+  // An animation holds the view that it is bound to. A chain of objects that hold each other natively, and that only
+  // scripts held, may take one collection more for each link.
+  app_.Eval(R"(for i = 1, 100 do
+                 local v = UI.View(); watch(v)
+                 v:AttachEvent('OnClick', function() v:SetAlpha(0) end)
+                 local a = Animation.AlphaAnimation(); watch(a)
+                 a:AttachEvent('OnAnimation', function() a:Stop() v:SetAlpha(0) end)
+                 a:Bind(v)
+                 if i % 2 == 0 then a:Start(); a:Stop() end
+               end
+               for i = 1, 4 do collectgarbage() end)");
+  EXPECT_EQ(Survivors(), 0u);
+}
+
+// A view in a tree that only a script holds is held by its tree: its functions stay while the tree is built and
+// shown, and go with the tree, though they name it.
+TEST_F(CollectionTest, ATreeKeepsTheFunctionsOfItsViewsAndTakesThemAlong) {
+  app_.Eval(R"(panel = UI.View(); panel:SetSize(20, 20); watch(panel)
+               do
+                 local button = UI.View(); button:SetSize(10, 10); watch(button)
+                 local inner = UI.View(); watch(inner); panel:AddChild(inner); inner:SetSize(20, 20)
+                 inner:AddChild(button)
+                 button:AttachEvent('OnClick', function() note('clicked', panel:GetAlpha()) end)
+               end
+               collectgarbage(); collectgarbage()
+               view:AddChild(panel))");
+  EXPECT_EQ(Survivors(), 3u);
+  (*app_).GetRootView("root")->FireClick({3, 4}, 1, 0);
+  EXPECT_THAT(TakeNotes(), ElementsAre("clicked 255"));
+
+  // A dialog taken out of the tree and let go of.
+  app_.Eval("view:DeleteChild(panel); panel = nil; collectgarbage(); collectgarbage()");
+  EXPECT_EQ(Survivors(), 0u);
+}
+
+// What kiv holds keeps its functions when the script lets go of it: a view in a tree, a timer that runs.
+TEST_F(CollectionTest, AnObjectThatKivHoldsKeepsItsFunctions) {
+  app_.Eval(R"(local v = UI.View(); v:SetID('child'); v:SetSize(10, 10); view:AddChild(v)
+               v:AttachEvent('OnClick', function() note('clicked', v:GetID()) end)
+               local t = Timer(); t:SetInterval(20)
+               local ticks = 0
+               t:AttachEvent('OnTimer', function() ticks = ticks + 1; note('tick', ticks); if ticks == 2 then t:Stop() end end)
+               t:Start(); watch(v); watch(t)
+               collectgarbage(); collectgarbage())");
+  ASSERT_EQ(Survivors(), 2u);
+  ASSERT_TRUE(Testing::RunUntil([] { return TakeNotes() == std::vector<std::string>{"tick 1"}; }));
+  ASSERT_TRUE(Testing::RunUntil([] { return TakeNotes() == std::vector<std::string>{"tick 2"}; }));
+  (*app_).GetRootView("root")->FireClick({3, 4}, 1, 0);
+  EXPECT_THAT(TakeNotes(), ElementsAre("clicked child"));
+
+  // The timer has stopped itself; once the view leaves the tree, nothing holds either.
+  app_.Eval("view:DeleteChild(view:GetChild('child')); collectgarbage(); collectgarbage()");
+  EXPECT_EQ(Survivors(), 0u);
+  Testing::RunFor(std::chrono::milliseconds(60));
+  EXPECT_THAT(TakeNotes(), IsEmpty());
+}
 
 TEST_F(ObjectBindingsTest, ObjectMethodsNameAndListen) {
   app_.Describe(R"(<View id="root" size="50,50"/>)");

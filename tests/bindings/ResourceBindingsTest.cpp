@@ -54,12 +54,23 @@ TEST_F(ResourceBindingsTest, TimersTickIntoTheirListener) {
   EXPECT_THAT(TakeNotes(), IsEmpty());
 }
 
-TEST_F(ResourceBindingsTest, ATimerThatNoScriptHoldsIsCollected) {
+// A started timer is at work: it ticks until it is stopped, held or not, and then goes like any other object.
+TEST_F(ResourceBindingsTest, ATimerTicksUntilStoppedWhetherAScriptHoldsItOrNot) {
   app_.Eval(R"(local t = Timer(); t:SetInterval(20)
-               t:AttachEvent('OnTimer', function() note('tick') end)
+               local ticks = 0
+               t:AttachEvent('OnTimer', function(timer)
+                 ticks = ticks + 1; note('tick', ticks)
+                 if ticks == 3 then timer:Stop(); collectgarbage(); collectgarbage() end
+               end)
                t:Start(); t = nil; collectgarbage(); collectgarbage())");
+  std::vector<std::string> notes;
+  ASSERT_TRUE(Testing::RunUntil([&] {
+    for (std::string& note : TakeNotes()) notes.push_back(std::move(note));
+    return notes.size() >= 3;
+  }));
   Testing::RunFor(std::chrono::milliseconds(100));
   EXPECT_THAT(TakeNotes(), IsEmpty());
+  EXPECT_THAT(notes, ElementsAre("tick 1", "tick 2", "tick 3"));
 }
 
 TEST_F(ResourceBindingsTest, AnimationsMoveWhatTheyAreBoundTo) {

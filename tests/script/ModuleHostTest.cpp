@@ -256,6 +256,33 @@ TEST_F(ModuleHostTest, StringsAreInternedAndCounted) {
                                      EndsWith(") which does not exist.")));
 }
 
+// The string table lies in the registry, where scripts can reach it; what they put there is never taken for a handle,
+// and a handle stays valid for as long as the module holds it.
+TEST_F(ModuleHostTest, AStringTableThatAScriptRewritesStaysSafe) {
+  RuntimeString held = Name("held");
+  ASSERT_TRUE(host.CreateString("held", &held, L));
+  Run(R"(local strings = debug.getregistry().__stringtable
+         strings.light = debug.upvalueid(function() return strings end, 1)
+         strings.full = Box()
+         strings.held = nil
+         collectgarbage())");
+  for (const char* text : {"light", "full"}) {
+    RuntimeString handle = nullptr;
+    ASSERT_TRUE(host.CreateString(text, &handle, L));
+    const char* read = nullptr;
+    EXPECT_TRUE(host.GetStringUtf8(handle, &read, L));
+    EXPECT_STREQ(read, text);
+    EXPECT_TRUE(host.ReleaseString(handle, L));
+  }
+  const char* read = nullptr;
+  EXPECT_TRUE(host.GetStringUtf8(held, &read, L));
+  EXPECT_STREQ(read, "held");
+  EXPECT_TRUE(host.ReleaseString(held, L));
+  EXPECT_TRUE(host.ReleaseString(held, L));
+  EXPECT_FALSE(host.GetStringUtf8(held, &read, L));
+  EXPECT_THAT(TakeLog(), ElementsAre(EndsWith(") which does not exist.")));
+}
+
 TEST_F(ModuleHostTest, ReadsWritesAndCallsThroughATable) {
   RuntimeObject* table = nullptr;
   ASSERT_TRUE(host.CreateTable(L, &table));

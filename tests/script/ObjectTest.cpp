@@ -97,6 +97,30 @@ TEST_F(ObjectTest, CanBePushedWhileItsOldUserdataAwaitsItsFinaliser) {
   EXPECT_EQ(Evaluate("new:GetAlpha(), rawequal(new, Recall()), (pcall(old.GetAlpha, old))"), "255, true, false");
 }
 
+LuaRef kept;
+void Keep(Shape&, const KeptFunction& function) { kept = function.function; }
+
+// A value kept for an object lives as long as the object's userdata. That is held for native code while native code
+// holds the object too; the end of each collection notices a hold that native code took up by itself.
+TEST_F(ObjectTest, KeepsWhatItWasGivenForAsLongAsItIsHeld) {
+  Define({Def("Keep", Method<&Keep>)});
+  Run("local b = Box() box = b Keep(b, function() return b:GetAlpha() end)");
+  RefPtr<Shape> native;
+  state->Run([&](lua_State* thread) {
+    lua_getglobal(thread, "box");
+    native = static_cast<Shape*>(ToObject(thread, -1));
+  });
+  Run("collectgarbage() box = nil collectgarbage() collectgarbage()");
+  EXPECT_EQ(LuaCaller(kept).CallForResult(), KivData(255));
+
+  native = nullptr;
+  Run("collectgarbage() collectgarbage()");
+  EXPECT_EQ(Shape::live_count, 0);
+  EXPECT_TRUE(kept.IsEmpty());
+  EXPECT_FALSE(LuaCaller(kept).CanCall());
+  kept = {};
+}
+
 TEST_F(ObjectTest, AClassMayBorrowTheMethodsOfAnother) {
   RegisterClassMetatable(L, "Extra", [](const ClassScope& scope) { scope[{DefValue("a", 1), DefValue("b", 1)}]; });
   RegisterClassMetatable(L, "Borrower", [](const ClassScope& scope) {

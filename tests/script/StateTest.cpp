@@ -68,6 +68,18 @@ TEST_F(StateTest, AHostsOwnStateWorksUntilTheHostClosesIt) {
   EXPECT_FALSE(LuaCaller(function).Call());
 }
 
+// Scripts reach the registry through the debug library. Whatever they put there, kiv takes no pointer from it.
+TEST_F(StateTest, APointerThatAScriptPutsInTheRegistryIsNotTakenForTheState) {
+  Define({Def("GetOwner", Method<&GetOwner>)});
+  Run(R"(local light = debug.upvalueid(function() return GetOwner end, 1)
+         for key, value in pairs(debug.getregistry()) do
+           if type(key) == 'userdata' then debug.getregistry()[key] = light end
+         end)");
+  // The state no longer knows itself, and so runs nothing more for native code; it is closed as usual.
+  EXPECT_EQ(ScriptState::From(L), nullptr);
+  EXPECT_EQ(Evaluate("1"), "");
+}
+
 TEST_F(RegistrationTest, FillsGlobalsAndTablesAndKeepsWhatIsThere) {
   Define({Def("f", Method<&Answer>), DefValue("N", 3)});
   LuaNamespace(L, "A")[{DefValue("first", 1)}];

@@ -2,10 +2,12 @@
 
 #include <kiv/storage.h>
 
+#include <algorithm>
 #include <lua.hpp>
 #include <stdexcept>
 #include <utility>
 
+#include "script/LuaObject.h"
 #include "support/Script.h"
 #include "support/Test.h"
 
@@ -70,6 +72,22 @@ void InstallNote(KivScriptEngine* engine) {
 
 void Note(std::string line) { notes.push_back(std::move(line)); }
 
+namespace {
+std::vector<WeakPtr<KivObject>> watched;
+}  // namespace
+
+void InstallWatch(KivScriptEngine* engine) {
+  const lua_CFunction watch = [](lua_State* state) {
+    watched.emplace_back(ToObject(state, 1));
+    return 0;
+  };
+  lua_register(engine->L, "watch", watch);
+}
+
+size_t CountWatched() {
+  return std::ranges::count_if(watched, [](const auto& object) { return bool(object); });
+}
+
 std::vector<std::string> TakeNotes() { return std::exchange(notes, {}); }
 
 void Define(KivScriptEngine* engine, const char* name, std::function<void()> action) {
@@ -117,6 +135,8 @@ TestApp::TestApp(Files files, PackageForm form) : package_(std::move(files), for
   file_system->Mount("cache:", Dir().MakeFolder("cache"));
   handle_ = kivCreateApplication(ToHandle(file_system.get()));
   InstallNote(Engine());
+  InstallWatch(Engine());
+  watched.clear();
   EXPECT_TRUE(kivRunApplication(handle_, "app.xml"));
 }
 

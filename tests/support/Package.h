@@ -34,6 +34,11 @@ void Note(std::string line);
 /// The lines since the last call, or since the TestApp was made.
 std::vector<std::string> TakeNotes();
 
+/// Gives scripts watch(object), after which CountWatched counts the objects watched since the TestApp was made that are
+/// still alive, whoever holds them.
+void InstallWatch(KivScriptEngine* engine);
+size_t CountWatched();
+
 /// Gives scripts a global function that calls `action`, which stands for the host being called under a running script.
 void Define(KivScriptEngine* engine, const char* name, std::function<void()> action);
 

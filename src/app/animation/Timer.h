@@ -36,6 +36,8 @@ class Timer final : public Object, private TimerItemCallback {
   void Start();
   void Stop();
   bool IsRunning() const { return id_ != 0; }
+  /// A started timer keeps what scripts gave it until it is stopped, also when no script holds it any more.
+  bool IsBusy() const override { return IsRunning(); }
 
  private:
   void OnTimer() override;

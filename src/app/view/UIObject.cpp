@@ -139,6 +139,9 @@ void UIObject::SetSelected(bool selected) {
   selected_changed_event.Raise(this);
 }
 
+// The parent, or the sibling before this one, holds it for the parent.
+KivObject* UIObject::GetTreeOwner() const { return parent_; }
+
 View* UIObject::AsView() const { return is_view_ ? static_cast<View*>(const_cast<UIObject*>(this)) : nullptr; }
 
 View* UIObject::GetRoot() const {

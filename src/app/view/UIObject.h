@@ -138,6 +138,7 @@ class UIObject : public Object {
   // The tree.
 
   View* GetParent() const { return parent_; }
+  KivObject* GetTreeOwner() const override;
   /// The topmost ancestor, or this object without a parent; null when that is no view.
   View* GetRoot() const;
   UIObject* GetNextSibling() const { return next_sibling_.get(); }

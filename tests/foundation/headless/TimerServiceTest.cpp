@@ -18,7 +18,7 @@ struct TestTimer final : TimerItemCallback {
       : id(TimerService::GetInstance().AddTimer(batch, interval, *this)) {}
   ~TestTimer() { Remove(); }
 
-  void Remove() { TimerService::GetInstance().RemoveTimer(id); }
+  void Remove() const { TimerService::GetInstance().RemoveTimer(id); }
 
   void OnTimer() override {
     calls.push_back(Platform::GetUptime() - start);
@@ -54,17 +54,32 @@ TEST_F(TimerServiceTest, TimersKeepTheirPeriodWithoutDrift) {
   EXPECT_EQ(every_tick.calls.size(), 10);
 }
 
-TEST_F(TimerServiceTest, TicksGoOnUntilTheEntryOfARemovedTimerComesDue) {
+TEST_F(TimerServiceTest, TicksStopWithTheLastLiveTimer) {
   auto timer = std::make_unique<TestTimer>(100);
   const TimerService::TimerId removed = timer->id;
+  const TestTimer other(3'600'000);
   timer.reset();
-  AdvanceTime(95);
   EXPECT_TRUE(IsTicking());
-  AdvanceTime(10);
+  // A reminder that was cancelled does not keep the tick running for the hour it would have waited.
+  other.Remove();
   EXPECT_FALSE(IsTicking());
 
   timer = std::make_unique<TestTimer>(100);
   EXPECT_GT(timer->id, removed);
+}
+
+TEST_F(TimerServiceTest, RemovedTimersDoNotPileUpInTheQueue) {
+  TimerService& service = TimerService::GetInstance();
+  const TestTimer live(10);
+  for (int i = 0; i < 100'000; ++i) TestTimer(3'600'000);
+  EXPECT_LE(service.GetQueueLength(), 2u);
+
+  // Those that come due first go as they reach the top.
+  const TestTimer later(3'600'000);
+  for (int i = 0; i < 3; ++i) TestTimer(5);
+  AdvanceTime(10);
+  EXPECT_EQ(service.GetQueueLength(), 2u);
+  EXPECT_THAT(live.calls, ElementsAre(10));
 }
 
 TEST_F(TimerServiceTest, MissedPeriodsAreNotMadeUp) {
