@@ -28,7 +28,11 @@ function clicked() destroy() end
 
 class WindowTest : public testing::Test, protected Listeners {
  protected:
-  WindowTest() : app_({{"main.lua", kScript}}) {}
+  WindowTest()
+      : app_({{"main.lua", kScript},
+              {"dialog.xml", R"(<View size="200,150"><Texture color="FF00FF00"/><View id="CloseButton" size="20,20"/>
+                                  <Controller type="Window" caption="Dialog" border="5,5,5,5" main="true"/></View>)"}}) {
+  }
 
   View& ShowWindow(const std::string& attributes, const std::string& children = "") {
     View& view = app_.Describe(R"(<View id="win" size="200,150"><Texture color="FF00FF00"/>)" + children +
@@ -175,6 +179,45 @@ TEST_F(WindowTest, TheEndOfTheMainWindowEndsTheMessageLoop) {
   EXPECT_FALSE(quit_posted());
   ShowWindow(R"(main="true")");
   Controller().CloseWindow();
+  EXPECT_TRUE(quit_posted());
+}
+
+// The view's own controller replaces the one that its template gave, and that one's window goes with it.
+TEST_F(WindowTest, TheControllerThatTheViewEndsUpWithDrivesItsWindow) {
+  const auto quit_posted = [] {
+    MSG message;
+    return PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+  };
+  view_ = &app_.Describe(R"(<View id="win" template="dialog.xml"><Event><OnCustomEvent value="custom"/></Event>
+                              <Controller type="Window" caption="Settings" main="true"/></View>)");
+  const HWND window = Handle();
+  ASSERT_TRUE(IsWindow(window));
+  EXPECT_EQ(FindWindowExW(nullptr, window, L"KivWin", nullptr), nullptr);
+  EXPECT_EQ(FindWindowW(L"KivWin", nullptr), window);
+  EXPECT_FALSE(quit_posted());
+  wchar_t title[16] = {};
+  GetWindowTextW(window, title, 16);
+  EXPECT_STREQ(title, L"Settings");
+  Controller().ShowWindow();
+  EXPECT_TRUE(IsWindowVisible(window));
+  // No border of the template's is left: the whole window drags.
+  SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(100, 2));
+  EXPECT_EQ(SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), HTCLIENT), FALSE);
+
+  TakeNotes();
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_THAT(TakeNotes(), Contains("OnClose nil"));
+  EXPECT_EQ(app_->GetRootViewCount(), 0u);
+  EXPECT_TRUE(quit_posted());
+
+  // The template's close button closes the window of the view's controller.
+  Controller().ShowWindow();
+  const HWND second = Handle();
+  ASSERT_TRUE(IsWindow(second));
+  SendMessageW(second, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageW(second, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_FALSE(IsWindow(second));
   EXPECT_TRUE(quit_posted());
 }
 
