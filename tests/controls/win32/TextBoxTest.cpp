@@ -77,6 +77,65 @@ TEST_F(TextBoxTest, KeepsItsTextWithinTheMaximumLengthAndWithoutParagraphMarks) 
   EXPECT_EQ(text_box_->GetSel(), std::tuple(1, 3));
 }
 
+// Lengths count UTF-16 units, and a character of two units is kept or cut whole.
+TEST_F(TextBoxTest, CutsItsTextToTheMaximumLengthBetweenCharacters) {
+  ShowWindow(R"(maxlength="3" value="ab&#x1F600;")");
+  EXPECT_EQ(text_box_->GetValue(), KivData("ab"));
+  text_box_->SetMaxLength(4);
+  text_box_->SetValue("a\U0001F600b");
+  EXPECT_EQ(text_box_->GetValue(), KivData("a\U0001F600b"));
+  text_box_->SetMaxLength(2);
+  EXPECT_EQ(text_box_->GetValue(), KivData("a"));
+
+  text_box_->SetMaxLength(3);
+  text_box_->SetValue("ab");
+  Type(L"\U0001F600");
+  EXPECT_EQ(text_box_->GetValue(), KivData("ab"));
+  text_box_->SetValue("a");
+  text_box_->SetSel(1, 1);
+  Type(L"\U0001F600");
+  EXPECT_EQ(text_box_->GetValue(), KivData("a\U0001F600"));
+}
+
+// What the program sets and what the user types meet the same limit, the default one too. A limit of 0 admits nothing.
+TEST_F(TextBoxTest, ItsTextServicesKeepItsLimit) {
+  ShowWindow("");
+  EXPECT_EQ(text_box_->GetMaxLength(), 65535u);
+  // Lines, which the services lay out much faster than one long word.
+  std::string text;
+  while (text.size() + 50 <= 65534) text += std::string(49, 'a') + '\n';
+  text.resize(65534, 'a');
+  text_box_->SetValue(text);
+  text_box_->SetSel(65534, 65534);
+  Type(L"xy");
+  const std::string typed = text_box_->GetValue().GetString();
+  EXPECT_EQ(typed.size(), 65535u);
+  EXPECT_TRUE(typed.ends_with("ax"));
+
+  ShowWindow(R"(maxlength="0")");
+  EXPECT_EQ(text_box_->GetMaxLength(), 0u);
+  text_box_->SetValue("abc");
+  Type(L"xyz");
+  EXPECT_EQ(text_box_->GetValue(), KivData(""));
+  text_box_->SetMaxLength(5);
+  EXPECT_EQ(text_box_->GetMaxLength(), 5u);
+  Type(L"xyz");
+  EXPECT_EQ(text_box_->GetValue(), KivData("xyz"));
+}
+
+// Scripts write line ends as "\n", and read them so, whichever form they wrote and however the user made them.
+TEST_F(TextBoxTest, GivesItsLineEndsAsNewLines) {
+  View& form = ShowWindow("");
+  text_box_->SetValue("a\r\nb\nc\rd\n");
+  EXPECT_EQ(text_box_->GetValue(), KivData("a\nb\nc\nd"));
+  text_box_->SetSel(1, 1);
+  SendMessageW(window_, WM_KEYDOWN, VK_RETURN, 1);
+  Type(L"\r");
+  SendMessageW(window_, WM_KEYUP, VK_RETURN, 1);
+  EXPECT_EQ(text_box_->GetValue(), KivData("a\n\nb\nc\nd"));
+  EXPECT_EQ(ObjectCast<Edit>(form.GetUIObject("field")->AsView()->GetController())->GetText(), "a\n\nb\nc\nd");
+}
+
 TEST_F(TextBoxTest, ShowsTheBarOnlyWhileTheTextDoesNotFit) {
   View& form = ShowWindow("");
   View& bar = *form.GetUIObject("VertScrollBar")->AsView();
