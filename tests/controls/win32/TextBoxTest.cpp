@@ -237,6 +237,28 @@ TEST_F(TextBoxTest, ShowsACaretOnlyWhileFocusedAndEditable) {
   EXPECT_TRUE(InkBounds(surface_->PaintAll(), kWhite).IsEmpty());
 }
 
+// The tree forgets its focus when a child leaves it, and the text box that had the focus hears so, wherever it goes.
+TEST_F(TextBoxTest, ShowsNoCaretOnceItsTreeHasForgottenItsFocus) {
+  for (const bool clear : {false, true}) {
+    SCOPED_TRACE(clear ? "cleared" : "deleted");
+    Show(R"(<View size="200,100"><Texture color="FFFFFFFF"/><View id="panel" size="200,100">
+              <TextBox id="t" margin="10,10,0,0" size="150,40" textcolor="FF000000"/></View></View>)");
+    const RefPtr text_box = &Find<TextBox>("t");
+    View& panel = Find("panel");
+    text_box->SetFocus(true);
+    text_box->SetValue("");
+    ASSERT_FALSE(InkBounds(surface_->PaintAll(), kWhite).IsEmpty());
+    clear ? panel.ClearChildren() : panel.DeleteChild(text_box.get());
+    panel.AddChild(text_box.get());
+    EXPECT_FALSE(text_box->IsFocused());
+    // The caret would blink on.
+    for (int half = 0; half < 4; ++half) {
+      RunFor(std::chrono::milliseconds(GetCaretBlinkTime() / 2 + 10));
+      EXPECT_TRUE(InkBounds(surface_->PaintAll(), kWhite).IsEmpty()) << half;
+    }
+  }
+}
+
 class CaretTest : public TextBoxTest {
  protected:
   // A focused, empty text box at (10, 10) on white.
