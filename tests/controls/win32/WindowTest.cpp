@@ -418,6 +418,38 @@ TEST_F(WindowTest, APressEndsWithTheModalLoopThatItStarted) {
   DestroyMenu(menu);
 }
 
+// A loop that a click starts, here a menu, may end with the mouse outside the window, which then has left the button.
+TEST_F(WindowTest, TheMouseHasLeftWhenALoopThatAClickStartedEndsOutside) {
+  ShowWindow("", R"(<View id="button" size="50,50"><Texture id="Normal"/><Texture id="MouseHover"/>
+                      <Controller type="Button"/></View>)");
+  Controller().ShowWindow();
+  const HWND window = Handle();
+  const KivRect rect = WindowRect();
+  View& button = *view_->GetUIObject("button")->AsView();
+  const HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, 1, L"item");
+  On(button.custom_event, [&] {
+    SetCursorPos(rect.right + 100, rect.bottom + 100);
+    PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    TrackPopupMenu(menu, TPM_RETURNCMD, rect.right + 100, rect.bottom + 100, 0, window, nullptr);
+  });
+  int left = 0;
+  On(button.mouse_leave_event, [&] { ++left; });
+  for (int round = 0; round < 2; ++round) {
+    SetCursorPos(rect.left + 10, rect.top + 10);
+    // The system's own move, if it makes one.
+    RunPending();
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    EXPECT_TRUE(button.GetTexture("MouseHover")->GetVisible());
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    RunPending();
+    EXPECT_TRUE(button.GetTexture("Normal")->GetVisible()) << round;
+    EXPECT_EQ(left, round + 1);
+  }
+  DestroyMenu(menu);
+}
+
 // The references to a text box's services besides the one that its host holds, which it gives back when it ends.
 int OtherServicesReferences(TextBox& text_box) {
   constexpr IID kTextServicesId = {0x8D33F740, 0xCF58, 0x11CE, {0xA8, 0x9D, 0x00, 0xAA, 0x00, 0x6C, 0xAD, 0xC5}};
