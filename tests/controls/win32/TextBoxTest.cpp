@@ -248,6 +248,7 @@ TEST_F(TextBoxTest, ShowsNoCaretOnceItsTreeHasForgottenItsFocus) {
     text_box->SetFocus(true);
     text_box->SetValue("");
     ASSERT_FALSE(InkBounds(surface_->PaintAll(), kWhite).IsEmpty());
+    SavePicture(surface_->PaintAll(), "textbox-focused");
     clear ? panel.ClearChildren() : panel.DeleteChild(text_box.get());
     panel.AddChild(text_box.get());
     EXPECT_FALSE(text_box->IsFocused());
@@ -256,6 +257,7 @@ TEST_F(TextBoxTest, ShowsNoCaretOnceItsTreeHasForgottenItsFocus) {
       RunFor(std::chrono::milliseconds(GetCaretBlinkTime() / 2 + 10));
       EXPECT_TRUE(InkBounds(surface_->PaintAll(), kWhite).IsEmpty()) << half;
     }
+    SavePicture(surface_->PaintAll(), std::string("textbox-back-after-") + (clear ? "clear" : "delete"));
   }
 }
 
