@@ -90,8 +90,9 @@ RefPtr<UIObject> View::DropFocus() {
   return former;
 }
 
+// A listener may have given the focus back already.
 void View::Announce(const Departure& departure) {
-  if (departure.focused) departure.focused->HandleFocusChanged(false);
+  if (departure.focused && !departure.focused->IsFocused()) departure.focused->HandleFocusChanged(false);
   if (departure.pressed) departure.pressed->FireMouseUp({}, 0, 0);
   if (departure.hovered) departure.hovered->FireMouseLeave();
 }

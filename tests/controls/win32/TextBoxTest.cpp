@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "app/view/Container.h"
 #include "app/view/PixelScale.h"
 #include "controls/ControlTest.h"
@@ -258,6 +260,17 @@ TEST_F(TextBoxTest, ShowsNoCaretOnceItsTreeHasForgottenItsFocus) {
       EXPECT_TRUE(InkBounds(surface_->PaintAll(), kWhite).IsEmpty()) << half;
     }
     SavePicture(surface_->PaintAll(), std::string("textbox-back-after-") + (clear ? "clear" : "delete"));
+
+    // A listener that puts it back with the focus keeps its caret.
+    On(text_box->parent_changed_event, [box = text_box.get(), to = &panel, once = std::make_shared<bool>(true)] {
+      if (box->GetParent() || !std::exchange(*once, false)) return;
+      to->AddChild(box);
+      box->SetFocus(true);
+    });
+    text_box->SetFocus(true);
+    clear ? panel.ClearChildren() : panel.DeleteChild(text_box.get());
+    EXPECT_TRUE(text_box->IsFocused());
+    EXPECT_FALSE(InkBounds(surface_->PaintAll(), kWhite).IsEmpty());
   }
 }
 
