@@ -44,13 +44,14 @@ void CutToLength(std::wstring& text, size_t length) {
   text.resize(length);
 }
 
-// The services end each paragraph with a bare CR, and a text that came in with any line end goes out with LF.
-std::wstring WithNewLines(std::wstring_view text) {
+// The services end each paragraph with a bare CR, whichever line end the text came in with. A text goes in with CR, so
+// that its length is what they keep, and out with LF.
+std::wstring WithLineEnds(std::wstring_view text, wchar_t line_end) {
   std::wstring converted;
   converted.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
-    converted += text[i] == L'\r' ? L'\n' : text[i];
+    converted += text[i] == L'\r' || text[i] == L'\n' ? line_end : text[i];
   }
   return converted;
 }
@@ -145,14 +146,14 @@ std::wstring RichEditHost::GetWideText() {
 
 // The paragraph mark that ends the services' text is not part of it.
 std::string RichEditHost::GetText() {
-  std::wstring text = WithNewLines(GetWideText());
+  std::wstring text = WithLineEnds(GetWideText(), L'\n');
   while (text.ends_with(L'\n')) text.pop_back();
   return Platform::wide_to_utf8(text);
 }
 
 void RichEditHost::SetText(std::string_view text) {
   if (!services_) return;
-  std::wstring wide = Platform::utf8_to_wide(text);
+  std::wstring wide = WithLineEnds(Platform::utf8_to_wide(text), L'\r');
   CutToLength(wide, max_length_);
   services_->TxSetText(wide.c_str());
 }

@@ -136,6 +136,10 @@ TEST_F(TextBoxTest, GivesItsLineEndsAsNewLines) {
   SendMessageW(window_, WM_KEYUP, VK_RETURN, 1);
   EXPECT_EQ(text_box_->GetValue(), KivData("a\n\nb\nc\nd"));
   EXPECT_EQ(ObjectCast<Edit>(form.GetUIObject("field")->AsView()->GetController())->GetText(), "a\n\nb\nc\nd");
+  // A line end is one unit of the length, whatever its form.
+  text_box_->SetMaxLength(3);
+  text_box_->SetValue("a\r\nb");
+  EXPECT_EQ(text_box_->GetValue(), KivData("a\nb"));
 }
 
 TEST_F(TextBoxTest, ShowsTheBarOnlyWhileTheTextDoesNotFit) {
