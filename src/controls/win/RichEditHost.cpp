@@ -244,8 +244,9 @@ bool RichEditHost::RefusesCharacter(const Message& message) {
   if (std::exchange(refusing_pair_, false) && unit >= 0xDC00 && unit <= 0xDFFF) return true;
   if (!IsLeadSurrogate(unit)) return false;
   const auto [start, end] = GetSel();
-  const size_t kept = GetWideText().size() - static_cast<size_t>(std::abs(end - start));
-  refusing_pair_ = kept + 2 > max_length_;
+  const int64_t length = static_cast<int64_t>(GetWideText().size());
+  const int64_t kept = length - std::clamp<int64_t>(std::abs(int64_t{end} - start), 0, length);
+  refusing_pair_ = kept + 2 > int64_t{max_length_};
   return refusing_pair_;
 }
 

@@ -97,6 +97,11 @@ TEST_F(TextBoxTest, CutsItsTextToTheMaximumLengthBetweenCharacters) {
   text_box_->SetSel(1, 1);
   Type(L"\U0001F600");
   EXPECT_EQ(text_box_->GetValue(), KivData("a\U0001F600"));
+  // What a selection holds makes room.
+  text_box_->SetValue("abc");
+  text_box_->SetSel(1, 3);
+  Type(L"\U0001F600");
+  EXPECT_EQ(text_box_->GetValue(), KivData("a\U0001F600"));
 }
 
 // What the program sets and what the user types meet the same limit, the default one too. A limit of 0 admits nothing.
