@@ -28,7 +28,7 @@ class TextBox final : public UIObject {
 
   TextBox() : UIObject(kTypeName) {}
 
-  /// The text, without line ends at its end.
+  /// The text, with LF for each line end, and without line ends at its end.
   KivData GetValue() override;
   /// Takes a string or a number, cut to the maximum length, and ignores anything else.
   void SetValue(const KivData& value) override;
@@ -49,7 +49,7 @@ class TextBox final : public UIObject {
 
   // Lengths and positions count UTF-16 units.
   uint32_t GetMaxLength();
-  /// Cuts a text that is longer.
+  /// Cuts a text that is longer, between characters. A length of 0 admits no text, typed or set.
   void SetMaxLength(uint32_t length);
   /// The start and the end of the selection.
   std::tuple<int32_t, int32_t> GetSel();

@@ -114,6 +114,22 @@ void Window::OnAttach(Application* application) {
   }
 }
 
+// Nothing of this controller's window is for the next one: its caption, borders, limits, the answer of "OnClose", and
+// whether it ends the message loop. So the window closes, and neither "OnClose" nor the end of a main window follows.
+void Window::OnDetach() {
+  const RefPtr container = container_.Lock();
+  if (!container) return;
+  container_ = nullptr;
+  granted_size_.reset();
+  const RefPtr view = GetView();
+  if (const RefPtr application = GetApplication();
+      application && application->GetContainer(view.get()) == container.get()) {
+    application->RemoveRootView(view.get());
+  }
+  container->SetRootView(nullptr);
+  container->Destroy();
+}
+
 // A text box leaves a press to its listeners, but it keeps the drag that follows for selecting text.
 void Window::OnMouseDown(KivPoint point, uint32_t button, uint32_t) {
   if (button != 1 || ObjectCast<TextBox>(FindPressedObject(*GetView(), point))) return;

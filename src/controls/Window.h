@@ -14,7 +14,9 @@ namespace Kiv {
 /// The view raises the custom events "OnActivate" (with a boolean), "OnDragStart", "OnDragEnd" and "OnClose". A boolean
 /// answer to the last decides whether the user may close the window, until another is given.
 ///
-/// The application owns the window, as the container of one of its root views, so the window ends with either.
+/// The application owns the window, as the container of one of its root views, so the window ends with either. A
+/// controller that is replaced closes its window unannounced, and the view's next controller opens one of its own: the
+/// view's element can give a view made from a template a controller of its own in place of the template's.
 class Window final : public Controller {
  public:
   static constexpr const char* kTypeName = "Window";
@@ -41,6 +43,7 @@ class Window final : public Controller {
 
  private:
   void OnAttach(Application* application) override;
+  void OnDetach() override;
   void OnMouseDown(KivPoint point, uint32_t button, uint32_t keys) override;
   void OnMove(KivPoint old_position, KivPoint new_position) override;
   void OnResize(KivSize old_size, KivSize new_size) override;

@@ -66,6 +66,44 @@ TEST_F(ButtonTest, DisablingEndsAPress) {
   EXPECT_EQ(Look(), "Normal");
 }
 
+// A control that leaves its tree, by itself or with a view around it, ends its press and its hover there, so that it
+// looks as it should wherever it goes. One that goes back at once, brought to the front, still clicks.
+TEST_F(ButtonTest, LeavingTheTreeEndsThePressAndTheHover) {
+  textures_ = {"Normal", "MouseHover", "MouseDown"};
+  const std::string button =
+      "<Controller type='Button'/><Texture id='Normal'/><Texture id='MouseHover'/>"
+      "<Texture id='MouseDown'/>";
+  Show("<View size='100,20'><View id='panel' size='50,20'><View id='b' size='20,20'>" + button +
+       "</View></View><View id='c' margin='60,0,0,0' size='20,20'>" + button + "</View></View>");
+  LogCustomEvents("b");
+  const RefPtr panel = &Find("panel");
+  const RefPtr b = &Find("b");
+  const auto look = [&] {
+    std::string names;
+    for (const std::string& name : textures_) names += b->GetTexture(name)->GetVisible() ? name : "";
+    return names;
+  };
+  for (const bool pressed : {false, true}) {
+    SCOPED_TRACE(pressed ? "pressed" : "hovered");
+    surface_->Move(kInside);
+    if (pressed) surface_->Press(kInside);
+    root_->DeleteChild(panel.get());
+    EXPECT_EQ(look(), "Normal");
+    root_->AddChild(panel.get());
+    EXPECT_EQ(look(), "Normal");
+    if (pressed) surface_->Release(kInside);
+    surface_->Move({90, 5});
+  }
+  surface_->Move(kInside);
+  On(b->mouse_down_event, [&] {
+    panel->DeleteChild(b.get());
+    panel->AddChild(b.get());
+  });
+  surface_->Click(kInside);
+  EXPECT_THAT(Take(), ElementsAre("b OnClick"));
+  EXPECT_NE(look(), "MouseDown");
+}
+
 TEST_F(ButtonTest, ACheckBoxTogglesAndReportsEachChangeOnce) {
   ShowButton("type='CheckBox' checked='True'", {"CheckedNormal", "UncheckedNormal", "CheckedMouseHover",
                                                 "UncheckedMouseHover", "CheckedMouseDown", "UncheckedMouseDown"});

@@ -28,13 +28,16 @@ View::~View() {
 void View::TearDown() {
   const RefPtr self(this);
   SetController(nullptr, nullptr);
+  const RefPtr focused = DropFocus();
   while (first_child_) Unlink(*first_child_);
-  pressed_ = hovered_ = focused_ = nullptr;
+  pressed_ = hovered_ = nullptr;
   layout_ = nullptr;
   textures_.clear();
   templates_.clear();
   opaque_ = false;
   ReleaseCache();
+  // The object that had the focus may be kept elsewhere, and would go on showing it.
+  if (focused) focused->HandleFocusChanged(false);
 }
 
 bool View::SetLayout(Layout* layout) {

@@ -38,7 +38,8 @@ class View final : public UIObject {
   bool AddChild(UIObject* child);
   /// The same at an index, or at the end if there are fewer children. Answers where the child landed, or -1.
   int32_t InsertChild(int32_t index, UIObject* child);
-  /// Removing any child leaves the tree without a focus, and tells nobody so.
+  /// Removing any child leaves the tree without a focus, and raises no focus event: only the object that had the focus
+  /// is told, through its hook. A child that had the mouse hears its press and its hover end.
   bool DeleteChild(UIObject* child);
   bool ClearChildren();
 
@@ -163,6 +164,19 @@ class View final : public UIObject {
   void Link(UIObject& child, UIObject* before);
   RefPtr<UIObject> Unlink(UIObject& child);
   std::vector<RefPtr<UIObject>> HoldChildren() const;
+  // What objects that leave a tree had of its mouse and of its focus, which they hear of once the tree is whole again:
+  // each ends its press and its hover as a disabled object does, and the focus leaves without an event.
+  struct Departure {
+    RefPtr<UIObject> pressed;
+    RefPtr<UIObject> hovered;
+    RefPtr<UIObject> focused;
+  };
+  // Takes what of the mouse lies on the objects for which `leaving` holds.
+  template <class Leaving>
+  Departure MouseLeaving(Leaving leaving);
+  // Called on the root; the object that had the focus, unless it is hearing already that it loses it.
+  RefPtr<UIObject> DropFocus();
+  static void Announce(const Departure& departure);
   static int CountLevels(const UIObject& object);
 
   // ViewFloating.cpp

@@ -30,8 +30,11 @@ bool View::DeleteChild(UIObject* child) {
   const KivRect rect = FloatsAbove(*child) ? KivRect{} : child->GetRect();
   const KivRect floating_rect = GetFloatingRect(*child);
 
+  Departure departure = MouseLeaving([child](UIObject& object) {
+    return &object == child || (child->is_view_ && child->AsView()->IfDescendant(&object));
+  });
   const RefPtr held = Unlink(*child);
-  root->focused_ = nullptr;
+  departure.focused = root->DropFocus();
   if (const RefPtr layout = GetActiveLayout()) {
     if (const NestingGuard guard; guard) layout->ChildRemoved(*this);
   }
@@ -40,6 +43,7 @@ bool View::DeleteChild(UIObject* child) {
 
   InvalidateContent(rect);
   root->InvalidateClipped(floating_rect);
+  Announce(departure);
   return true;
 }
 
@@ -49,15 +53,48 @@ bool View::ClearChildren() {
   const KivRect floating_rect = GetFloatingDescendantsRect();
 
   const std::vector<RefPtr<UIObject>> children = HoldChildren();
+  Departure departure = MouseLeaving([this](UIObject& object) { return IfDescendant(&object) != nullptr; });
   while (first_child_) Unlink(*first_child_);
-  root->focused_ = nullptr;
+  departure.focused = root->DropFocus();
   for (const RefPtr<UIObject>& child : children) child->parent_changed_event.Raise(child.get(), this);
   DoLayout();
   children_changed_event.Raise(this, nullptr);
 
   Update();
   root->InvalidateClipped(floating_rect);
+  Announce(departure);
   return true;
+}
+
+// This view's press and hover are on a child, and the root's may be on a floating view at any depth.
+template <class Leaving>
+View::Departure View::MouseLeaving(Leaving leaving) {
+  View& root = *GetRoot();
+  const auto take = [&](WeakPtr<UIObject>& pointer) -> RefPtr<UIObject> {
+    RefPtr object = pointer.Lock();
+    if (!object || !leaving(*object)) return nullptr;
+    pointer = nullptr;
+    return object;
+  };
+  Departure departure;
+  departure.pressed = take(pressed_);
+  if (!departure.pressed) departure.pressed = take(root.pressed_);
+  departure.hovered = take(hovered_);
+  if (!departure.hovered) departure.hovered = take(root.hovered_);
+  return departure;
+}
+
+RefPtr<UIObject> View::DropFocus() {
+  RefPtr<UIObject> former = focus_leaving_ ? nullptr : focused_.Lock();
+  focused_ = nullptr;
+  return former;
+}
+
+// A listener may have given the focus back already.
+void View::Announce(const Departure& departure) {
+  if (departure.focused && !departure.focused->IsFocused()) departure.focused->HandleFocusChanged(false);
+  if (departure.pressed) departure.pressed->FireMouseUp({}, 0, 0);
+  if (departure.hovered) departure.hovered->FireMouseLeave();
 }
 
 UIObject* View::GetChildAt(int32_t index) const {
@@ -132,6 +169,8 @@ bool View::TakeFromParent(UIObject* child) {
 }
 
 void View::Adopt(UIObject& child, UIObject* before) {
+  // Only the top of a tree keeps a focus.
+  const Departure departure{.focused = child.is_view_ ? child.AsView()->DropFocus() : nullptr};
   Link(child, before);
   child.ApplyParentLayout();
   child.parent_changed_event.Raise(&child, this);
@@ -140,6 +179,7 @@ void View::Adopt(UIObject& child, UIObject* before) {
 
   if (!FloatsAbove(child)) child.InvalidateOutside(child.GetBounds());
   InvalidateOnRoot(GetFloatingRect(child));
+  Announce(departure);
 }
 
 void View::Link(UIObject& child, UIObject* before) {
@@ -150,8 +190,6 @@ void View::Link(UIObject& child, UIObject* before) {
   child.parent_ = this;
   ++child_count_;
   AddFloatingBelow(CountFloating(child));
-  // Only the top of a tree keeps a focus.
-  if (View* view = child.AsView()) view->focused_ = nullptr;
 }
 
 RefPtr<UIObject> View::Unlink(UIObject& child) {

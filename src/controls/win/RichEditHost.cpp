@@ -1,7 +1,9 @@
 #include "controls/win/RichEditHost.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/Application.h"
 #include "app/resources/Font.h"
@@ -31,6 +33,27 @@ PCreateTextServices FindCreateTextServices() {
                    : nullptr;
   }();
   return function;
+}
+
+constexpr bool IsLeadSurrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+
+// At most `length` units, and never the first half of a pair without the second.
+void CutToLength(std::wstring& text, size_t length) {
+  if (text.size() <= length) return;
+  if (length > 0 && IsLeadSurrogate(text[length - 1])) --length;
+  text.resize(length);
+}
+
+// The services end each paragraph with a bare CR, whichever line end the text came in with. A text goes in with CR, so
+// that its length is what they keep, and out with LF.
+std::wstring WithLineEnds(std::wstring_view text, wchar_t line_end) {
+  std::wstring converted;
+  converted.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
+    converted += text[i] == L'\r' || text[i] == L'\n' ? line_end : text[i];
+  }
+  return converted;
 }
 
 // At most the room of the field, which always ends with a NUL.
@@ -74,6 +97,7 @@ RichEditHost::RichEditHost(UIObject& owner, const Font& font) : owner_(owner), b
   Send(EM_SETLANGOPTIONS, 0, (options | IMF_AUTOKEYBOARD) & ~IMF_AUTOFONT);
   // The text box tells its listeners of what the user types.
   Send(EM_SETEVENTMASK, 0, ENM_CHANGE);
+  ApplyMaxLength();
   blink_timer_->SetApplication(owner.GetApplication());
   blink_timer_->SetInterval(GetCaretBlinkTime());
   blink_timer_->tick_event.Connect<&RichEditHost::OnBlink>(this);
@@ -112,20 +136,25 @@ void RichEditHost::SetClientSize(KivSize size) {
   services_->OnTxUIActivate();
 }
 
-std::string RichEditHost::GetText() {
+std::wstring RichEditHost::GetWideText() {
   BSTR text = nullptr;
   if (!services_ || FAILED(services_->TxGetText(&text))) return {};
-  std::string converted = text ? Platform::wide_to_utf8({text, SysStringLen(text)}) : std::string();
+  std::wstring copy = text ? std::wstring(text, SysStringLen(text)) : std::wstring();
   SysFreeString(text);
-  while (converted.ends_with('\n')) converted.pop_back();
-  while (converted.ends_with('\r')) converted.pop_back();
-  return converted;
+  return copy;
+}
+
+// The paragraph mark that ends the services' text is not part of it.
+std::string RichEditHost::GetText() {
+  std::wstring text = WithLineEnds(GetWideText(), L'\n');
+  while (text.ends_with(L'\n')) text.pop_back();
+  return Platform::wide_to_utf8(text);
 }
 
 void RichEditHost::SetText(std::string_view text) {
   if (!services_) return;
-  std::wstring wide = Platform::utf8_to_wide(text);
-  if (wide.size() > max_length_) wide.resize(max_length_);
+  std::wstring wide = WithLineEnds(Platform::utf8_to_wide(text), L'\r');
+  CutToLength(wide, max_length_);
   services_->TxSetText(wide.c_str());
 }
 
@@ -175,7 +204,7 @@ void RichEditHost::SetTextColor(Graphic::Color color) {
 
 void RichEditHost::SetStyle(Style style) {
   style_.read_only = style.read_only;
-  ChangeBits(TXTBIT_READONLY, style.read_only ? TXTBIT_READONLY : 0);
+  ChangeBits(TXTBIT_READONLY, IsClosedToInput() ? TXTBIT_READONLY : 0);
   style_.password = style.password;
   ChangeBits(TXTBIT_USEPASSWORD, style.password ? TXTBIT_USEPASSWORD : 0);
   style_.multiline = style.multiline;
@@ -186,17 +215,39 @@ void RichEditHost::SetStyle(Style style) {
 
 uint32_t RichEditHost::GetMaxLength() {
   LRESULT length = 0;
-  return Send(EM_GETLIMITTEXT, 0, 0, &length) == S_OK ? static_cast<uint32_t>(length) : 0;
+  if (Send(EM_GETLIMITTEXT, 0, 0, &length) != S_OK) return 0;
+  return max_length_ == 0 ? 0 : static_cast<uint32_t>(length);
 }
 
 void RichEditHost::SetMaxLength(uint32_t length) {
   if (length == max_length_) return;
   max_length_ = length;
-  if (const std::wstring text = Platform::utf8_to_wide(GetText()); text.size() > length) {
-    SetText(Platform::wide_to_utf8(std::wstring_view(text).substr(0, length)));
+  if (std::wstring text = GetWideText(); text.size() > length) {
+    CutToLength(text, length);
+    services_->TxSetText(text.c_str());
   }
-  Send(EM_EXLIMITTEXT, 0, static_cast<LPARAM>(length));
+  ApplyMaxLength();
+}
+
+// The services take a limit of 0 for their default, and can only be kept from taking input at all by being read-only.
+void RichEditHost::ApplyMaxLength() {
+  Send(EM_EXLIMITTEXT, 0, static_cast<LPARAM>(max_length_));
   ChangeBits(TXTBIT_MAXLENGTHCHANGE, TXTBIT_MAXLENGTHCHANGE);
+  ChangeBits(TXTBIT_READONLY, IsClosedToInput() ? TXTBIT_READONLY : 0);
+}
+
+// The services insert each half of a pair as it comes, and refuse the second half when the limit is reached between
+// them, so a pair that has no room goes nowhere.
+bool RichEditHost::RefusesCharacter(const Message& message) {
+  if (message.id != WM_CHAR) return false;
+  const auto unit = static_cast<wchar_t>(message.wparam);
+  if (std::exchange(refusing_pair_, false) && unit >= 0xDC00 && unit <= 0xDFFF) return true;
+  if (!IsLeadSurrogate(unit)) return false;
+  const auto [start, end] = GetSel();
+  const int64_t length = static_cast<int64_t>(GetWideText().size());
+  const int64_t kept = length - std::clamp<int64_t>(std::abs(int64_t{end} - start), 0, length);
+  refusing_pair_ = kept + 2 > int64_t{max_length_};
+  return refusing_pair_;
 }
 
 std::tuple<int32_t, int32_t> RichEditHost::GetSel() {
@@ -263,6 +314,7 @@ void RichEditHost::HandleFocusChanged(bool gained) {
 
 std::optional<intptr_t> RichEditHost::HandleMessage(const Message& message) {
   LRESULT result = 0;
+  if (services_ && RefusesCharacter(message)) return 0;
   if (Send(message.id, message.wparam, message.lparam, &result) != S_OK) return std::nullopt;
   return result;
 }

@@ -105,6 +105,12 @@ class RichEditHost final : public ITextHost, public TextEditor, public Weakable 
   HRESULT Send(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result = nullptr);
   void ChangeBits(DWORD mask, DWORD bits);
   void SetClientSize(KivSize size);
+  /// The text as the services keep it, with a bare CR for each line end.
+  std::wstring GetWideText();
+  void ApplyMaxLength();
+  bool IsClosedToInput() const { return style_.read_only || max_length_ == 0; }
+  /// Whether a character that the window has for the services would break a pair of UTF-16 units.
+  bool RefusesCharacter(const Message& message);
   void FillCharFormat(const Font& font);
   RECT GetClientRect() const;
   HWND GetWindow() const;
@@ -137,6 +143,8 @@ class RichEditHost final : public ITextHost, public TextEditor, public Weakable 
   DWORD property_bits_ = TXTBIT_RICHTEXT | TXTBIT_MULTILINE | TXTBIT_WORDWRAP;
   Style style_{.read_only = false, .multiline = false, .password = false};
   uint32_t max_length_ = kDefaultMaxLength;
+  // The first half of a pair was refused, and the second goes with it.
+  bool refusing_pair_ = false;
 };
 
 }  // namespace Kiv

@@ -415,6 +415,7 @@ void WindowContainer::ButtonDown(KivPoint point, uint32_t button, uint32_t keys)
   OnMouseDown(point, button, keys);
   --pressing_;
   EndReleasedPresses();
+  LeaveIfMouseGone();
 }
 
 // The mouse-up goes first, and the click only to the view that was pressed.
@@ -423,6 +424,25 @@ void WindowContainer::ButtonUp(KivPoint point, uint32_t button, uint32_t keys) {
   if (GetCapture() == window_) ReleaseCapture();
   OnMouseUp(point, button, keys);
   OnClick(point, button, keys);
+  LeaveIfMouseGone();
+}
+
+// A loop that a press or a click has started, a menu or a drag, takes the mouse and may end with it elsewhere, and the
+// leave that the window would have heard then may never come.
+void WindowContainer::LeaveIfMouseGone() {
+  POINT cursor{};
+  RECT rect{};
+  if (!mouse_inside_ || !HasWindow() || !GetCursorPos(&cursor) || !GetWindowRect(window_, &rect) ||
+      PtInRect(&rect, cursor)) {
+    return;
+  }
+  if (tracking_leave_) {
+    TRACKMOUSEEVENT track{.cbSize = sizeof(TRACKMOUSEEVENT), .dwFlags = TME_CANCEL | TME_LEAVE, .hwndTrack = window_};
+    TrackMouseEvent(&track);
+    tracking_leave_ = false;
+  }
+  mouse_inside_ = false;
+  OnMouseLeave();
 }
 
 // The tree hears each release that went elsewhere, where the mouse is now and with the buttons that are still down,

@@ -60,6 +60,7 @@ class WindowContainer final : public TopLevelContainer {
   void ButtonDown(KivPoint point, uint32_t button, uint32_t keys);
   void ButtonUp(KivPoint point, uint32_t button, uint32_t keys);
   void EndReleasedPresses();
+  void LeaveIfMouseGone();
   void FireActivate(bool active);
   void ApplyLimits(MINMAXINFO& info) const;
   void FollowWorkArea();

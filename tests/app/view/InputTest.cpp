@@ -172,6 +172,7 @@ TEST(PanelInputTest, AViewThatStopsFloatingStaysUnderThePointer) {
   EXPECT_THAT(TakeNotes(), ElementsAre("panel leave"));
 }
 
+// It hears that its press has ended, as a disabled view does, and then nothing more of the mouse.
 TEST_F(InputTest, ARemovedViewHearsNoMoreOfItsPress) {
   for (const bool floating : {false, true}) {
     const RefPtr view = &AddView(left_, {0, 0, 10, 10}, "gone");
@@ -179,6 +180,7 @@ TEST_F(InputTest, ARemovedViewHearsNoMoreOfItsPress) {
     surface_.Press({5, 5});
     LogMouse(*view);
     left_.DeleteChild(view.get());
+    EXPECT_THAT(Take(), ElementsAre("gone up 0,0"));
     surface_.Move({6, 6});
     surface_.Release({6, 6});
     EXPECT_THAT(Take(), IsEmpty());

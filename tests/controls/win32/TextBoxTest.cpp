@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "app/view/Container.h"
 #include "app/view/PixelScale.h"
 #include "controls/ControlTest.h"
@@ -75,6 +77,74 @@ TEST_F(TextBoxTest, KeepsItsTextWithinTheMaximumLengthAndWithoutParagraphMarks) 
   EXPECT_EQ(text_box_->GetValue(), KivData("line"));
   text_box_->SetSel(1, 3);
   EXPECT_EQ(text_box_->GetSel(), std::tuple(1, 3));
+}
+
+// Lengths count UTF-16 units, and a character of two units is kept or cut whole.
+TEST_F(TextBoxTest, CutsItsTextToTheMaximumLengthBetweenCharacters) {
+  ShowWindow(R"(maxlength="3" value="ab&#x1F600;")");
+  EXPECT_EQ(text_box_->GetValue(), KivData("ab"));
+  text_box_->SetMaxLength(4);
+  text_box_->SetValue("a\U0001F600b");
+  EXPECT_EQ(text_box_->GetValue(), KivData("a\U0001F600b"));
+  text_box_->SetMaxLength(2);
+  EXPECT_EQ(text_box_->GetValue(), KivData("a"));
+
+  text_box_->SetMaxLength(3);
+  text_box_->SetValue("ab");
+  Type(L"\U0001F600");
+  EXPECT_EQ(text_box_->GetValue(), KivData("ab"));
+  text_box_->SetValue("a");
+  text_box_->SetSel(1, 1);
+  Type(L"\U0001F600");
+  EXPECT_EQ(text_box_->GetValue(), KivData("a\U0001F600"));
+  // What a selection holds makes room.
+  text_box_->SetValue("abc");
+  text_box_->SetSel(1, 3);
+  Type(L"\U0001F600");
+  EXPECT_EQ(text_box_->GetValue(), KivData("a\U0001F600"));
+}
+
+// What the program sets and what the user types meet the same limit, the default one too. A limit of 0 admits nothing.
+TEST_F(TextBoxTest, ItsTextServicesKeepItsLimit) {
+  ShowWindow("");
+  EXPECT_EQ(text_box_->GetMaxLength(), 65535u);
+  // Lines, which the services lay out much faster than one long word.
+  std::string text;
+  while (text.size() + 50 <= 65534) text += std::string(49, 'a') + '\n';
+  text.resize(65534, 'a');
+  text_box_->SetValue(text);
+  text_box_->SetSel(65534, 65534);
+  Type(L"xy");
+  const std::string typed = text_box_->GetValue().GetString();
+  EXPECT_EQ(typed.size(), 65535u);
+  EXPECT_TRUE(typed.ends_with("ax"));
+
+  ShowWindow(R"(maxlength="0")");
+  EXPECT_EQ(text_box_->GetMaxLength(), 0u);
+  text_box_->SetValue("abc");
+  Type(L"xyz");
+  EXPECT_EQ(text_box_->GetValue(), KivData(""));
+  text_box_->SetMaxLength(5);
+  EXPECT_EQ(text_box_->GetMaxLength(), 5u);
+  Type(L"xyz");
+  EXPECT_EQ(text_box_->GetValue(), KivData("xyz"));
+}
+
+// Scripts write line ends as "\n", and read them so, whichever form they wrote and however the user made them.
+TEST_F(TextBoxTest, GivesItsLineEndsAsNewLines) {
+  View& form = ShowWindow("");
+  text_box_->SetValue("a\r\nb\nc\rd\n");
+  EXPECT_EQ(text_box_->GetValue(), KivData("a\nb\nc\nd"));
+  text_box_->SetSel(1, 1);
+  SendMessageW(window_, WM_KEYDOWN, VK_RETURN, 1);
+  Type(L"\r");
+  SendMessageW(window_, WM_KEYUP, VK_RETURN, 1);
+  EXPECT_EQ(text_box_->GetValue(), KivData("a\n\nb\nc\nd"));
+  EXPECT_EQ(ObjectCast<Edit>(form.GetUIObject("field")->AsView()->GetController())->GetText(), "a\n\nb\nc\nd");
+  // A line end is one unit of the length, whatever its form.
+  text_box_->SetMaxLength(3);
+  text_box_->SetValue("a\r\nb");
+  EXPECT_EQ(text_box_->GetValue(), KivData("a\nb"));
 }
 
 TEST_F(TextBoxTest, ShowsTheBarOnlyWhileTheTextDoesNotFit) {
@@ -176,6 +246,41 @@ TEST_F(TextBoxTest, ShowsACaretOnlyWhileFocusedAndEditable) {
   EXPECT_FALSE(InkBounds(surface_->PaintAll(), kWhite).IsEmpty());
   text_box.SetFocus(false);
   EXPECT_TRUE(InkBounds(surface_->PaintAll(), kWhite).IsEmpty());
+}
+
+// The tree forgets its focus when a child leaves it, and the text box that had the focus hears so, wherever it goes.
+TEST_F(TextBoxTest, ShowsNoCaretOnceItsTreeHasForgottenItsFocus) {
+  for (const bool clear : {false, true}) {
+    SCOPED_TRACE(clear ? "cleared" : "deleted");
+    Show(R"(<View size="200,100"><Texture color="FFFFFFFF"/><View id="panel" size="200,100">
+              <TextBox id="t" margin="10,10,0,0" size="150,40" textcolor="FF000000"/></View></View>)");
+    const RefPtr text_box = &Find<TextBox>("t");
+    View& panel = Find("panel");
+    text_box->SetFocus(true);
+    text_box->SetValue("");
+    ASSERT_FALSE(InkBounds(surface_->PaintAll(), kWhite).IsEmpty());
+    SavePicture(surface_->PaintAll(), "textbox-focused");
+    clear ? panel.ClearChildren() : panel.DeleteChild(text_box.get());
+    panel.AddChild(text_box.get());
+    EXPECT_FALSE(text_box->IsFocused());
+    // The caret would blink on.
+    for (int half = 0; half < 4; ++half) {
+      RunFor(std::chrono::milliseconds(GetCaretBlinkTime() / 2 + 10));
+      EXPECT_TRUE(InkBounds(surface_->PaintAll(), kWhite).IsEmpty()) << half;
+    }
+    SavePicture(surface_->PaintAll(), std::string("textbox-back-after-") + (clear ? "clear" : "delete"));
+
+    // A listener that puts it back with the focus keeps its caret.
+    On(text_box->parent_changed_event, [box = text_box.get(), to = &panel, once = std::make_shared<bool>(true)] {
+      if (box->GetParent() || !std::exchange(*once, false)) return;
+      to->AddChild(box);
+      box->SetFocus(true);
+    });
+    text_box->SetFocus(true);
+    clear ? panel.ClearChildren() : panel.DeleteChild(text_box.get());
+    EXPECT_TRUE(text_box->IsFocused());
+    EXPECT_FALSE(InkBounds(surface_->PaintAll(), kWhite).IsEmpty());
+  }
 }
 
 class CaretTest : public TextBoxTest {

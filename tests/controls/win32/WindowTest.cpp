@@ -29,7 +29,11 @@ function clicked() destroy() end
 
 class WindowTest : public testing::Test, protected Listeners {
  protected:
-  WindowTest() : app_({{"main.lua", kScript}}) {}
+  WindowTest()
+      : app_({{"main.lua", kScript},
+              {"dialog.xml", R"(<View size="200,150"><Texture color="FF00FF00"/><View id="CloseButton" size="20,20"/>
+                                  <Controller type="Window" caption="Dialog" border="5,5,5,5" main="true"/></View>)"}}) {
+  }
 
   View& ShowWindow(const std::string& attributes, const std::string& children = "") {
     View& view = app_.Describe(R"(<View id="win" size="200,150"><Texture color="FF00FF00"/>)" + children +
@@ -201,6 +205,45 @@ TEST_F(WindowTest, TheEndOfTheMainWindowEndsTheMessageLoop) {
   EXPECT_FALSE(quit_posted());
   ShowWindow(R"(main="true")");
   Controller().CloseWindow();
+  EXPECT_TRUE(quit_posted());
+}
+
+// The view's own controller replaces the one that its template gave, and that one's window goes with it.
+TEST_F(WindowTest, TheControllerThatTheViewEndsUpWithDrivesItsWindow) {
+  const auto quit_posted = [] {
+    MSG message;
+    return PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+  };
+  view_ = &app_.Describe(R"(<View id="win" template="dialog.xml"><Event><OnCustomEvent value="custom"/></Event>
+                              <Controller type="Window" caption="Settings" main="true"/></View>)");
+  const HWND window = Handle();
+  ASSERT_TRUE(IsWindow(window));
+  EXPECT_EQ(FindWindowExW(nullptr, window, L"KivWin", nullptr), nullptr);
+  EXPECT_EQ(FindWindowW(L"KivWin", nullptr), window);
+  EXPECT_FALSE(quit_posted());
+  wchar_t title[16] = {};
+  GetWindowTextW(window, title, 16);
+  EXPECT_STREQ(title, L"Settings");
+  Controller().ShowWindow();
+  EXPECT_TRUE(IsWindowVisible(window));
+  // No border of the template's is left: the whole window drags.
+  SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(100, 2));
+  EXPECT_EQ(SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), HTCLIENT), FALSE);
+
+  TakeNotes();
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_THAT(TakeNotes(), Contains("OnClose nil"));
+  EXPECT_EQ(app_->GetRootViewCount(), 0u);
+  EXPECT_TRUE(quit_posted());
+
+  // The template's close button closes the window of the view's controller.
+  Controller().ShowWindow();
+  const HWND second = Handle();
+  ASSERT_TRUE(IsWindow(second));
+  SendMessageW(second, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageW(second, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_FALSE(IsWindow(second));
   EXPECT_TRUE(quit_posted());
 }
 
@@ -398,6 +441,38 @@ TEST_F(WindowTest, APressEndsWithTheModalLoopThatItStarted) {
     EXPECT_EQ(entered, 1) << name;
   }
   SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_window_procedure));
+  DestroyMenu(menu);
+}
+
+// A loop that a click starts, here a menu, may end with the mouse outside the window, which then has left the button.
+TEST_F(WindowTest, TheMouseHasLeftWhenALoopThatAClickStartedEndsOutside) {
+  ShowWindow("", R"(<View id="button" size="50,50"><Texture id="Normal"/><Texture id="MouseHover"/>
+                      <Controller type="Button"/></View>)");
+  Controller().ShowWindow();
+  const HWND window = Handle();
+  const KivRect rect = WindowRect();
+  View& button = *view_->GetUIObject("button")->AsView();
+  const HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, 1, L"item");
+  On(button.custom_event, [&] {
+    SetCursorPos(rect.right + 100, rect.bottom + 100);
+    PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    TrackPopupMenu(menu, TPM_RETURNCMD, rect.right + 100, rect.bottom + 100, 0, window, nullptr);
+  });
+  int left = 0;
+  On(button.mouse_leave_event, [&] { ++left; });
+  for (int round = 0; round < 2; ++round) {
+    SetCursorPos(rect.left + 10, rect.top + 10);
+    // The system's own move, if it makes one.
+    RunPending();
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    EXPECT_TRUE(button.GetTexture("MouseHover")->GetVisible());
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    RunPending();
+    EXPECT_TRUE(button.GetTexture("Normal")->GetVisible()) << round;
+    EXPECT_EQ(left, round + 1);
+  }
   DestroyMenu(menu);
 }
 

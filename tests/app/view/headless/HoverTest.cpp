@@ -43,6 +43,17 @@ TEST_F(HoverTest, ComesOnceAfterTheMouseHasStayed) {
   EXPECT_FALSE(Platform::Headless::IsTicking());
 }
 
+// A view that leaves the tree has left the mouse too, even while something keeps it.
+TEST_F(HoverTest, DoesNotComeToAViewThatHasLeftTheTree) {
+  const RefPtr removed = &AddView(AddView(view_, {0, 0, 50, 50}), {0, 0, 5, 5}, "removed");
+  Log(removed->mouse_hover_event, "hover");
+  Log(removed->mouse_leave_event, "leave");
+  surface_.Move({11, 11});
+  view_.ClearChildren();
+  AdvanceTime(1000);
+  EXPECT_THAT(Take(), ElementsAre("removed leave"));
+}
+
 TEST_F(HoverTest, NeitherKeepsAViewAliveNorOutlastsItsApplication) {
   const WeakPtr<View> removed = &AddView(view_, {0, 0, 5, 5});
   surface_.Move({11, 11});
