@@ -1,7 +1,7 @@
 /* The launcher: one application started from a command line, for a host that wants kiv to set itself up.
  *
  * The command line holds keys, each followed by its value between double quotes, in any order and with anything
- * between them: app="C:\games\chess" storage="D:\data" scale="1.5". The keys are
+ * between them: app="C:\games\chess" storage="D:\data". The keys are
  *   app      the package, a folder or a zip archive, mounted as "app:". Backslashes count as slashes, and one slash
  *            at the end is dropped.
  *   storage  the folder in which the package's own storage folder, named after the package with ".storage", is made
