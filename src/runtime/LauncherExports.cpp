@@ -23,21 +23,30 @@ KivApplication* Start(std::string_view command_line, void (*created)(KivApplicat
   StartupConfig& config = StartupConfig::GetInstance();
   config.Parse(command_line);
   const StartupConfig::Paths paths = config.GetPaths();
-  MakeFolder(paths.storage);
-  MakeFolder(paths.cache);
+
+  // The package is looked for first, since the folders are made for a package that is there, or for a host that sets
+  // the process up without one: a misspelt path, or a folder that holds no package, leaves nothing beside it.
+  RefPtr<FileSystemManager> file_system;
+  if (!paths.app.empty()) {
+    file_system = MakeRef<FileSystemManager>();
+    file_system->Mount("app:", paths.app);
+  }
+  const bool found = !file_system || file_system->OpenFile("app:app.xml");
+  if (found) {
+    MakeFolder(paths.storage);
+    MakeFolder(paths.cache);
+  }
 
   // Each start counts once more; the host shuts the client down as often. Requests resolve "cache:" paths against
-  // the download folder, so it is the folder that "cache:" names.
+  // the download folder, so it is the folder that "cache:" names; the client makes it when it is set.
   kivHTTPStartup();
   kivHTTPSetDefaultProxy(config.GetProxy());
-  kivHTTPSetDownloadDirectory(paths.cache.c_str());
+  if (found) kivHTTPSetDownloadDirectory(paths.cache.c_str());
   SetHostCallback(nullptr, WriteToDebugger);
   kivSetStoragePath(paths.storage.c_str(), paths.cache.c_str());
   kivSetPixelScale(config.GetScale());
-  if (paths.app.empty()) return nullptr;
+  if (!file_system) return nullptr;
 
-  const auto file_system = MakeRef<FileSystemManager>();
-  file_system->Mount("app:", paths.app);
   file_system->Mount("storage:", paths.storage);
   file_system->Mount("cache:", paths.cache);
   KivApplication* const app = kivCreateApplication(ToHandle(file_system.get()));

@@ -158,6 +158,18 @@ TEST_F(LauncherTest, ALineWithoutAPackageOnlySetsTheProcessUp) {
   EXPECT_EQ(kivGetPixelScale(), 1.5f);
 }
 
+// A misspelt path, or a folder that holds no package, leaves no storage folder beside it.
+TEST_F(LauncherTest, APathThatHoldsNoPackageGetsNoStorageFolder) {
+  const Testing::TempDir place;
+  place.Write("notes/readme.txt", "not a package");
+  place.Write("notes.zip", "not a zip either");
+  for (const std::string name : {"missing", "notes", "notes.zip"}) {
+    EXPECT_EQ(StartApp(("app=\"" + place.Path(name) + "\" storage=\"\"").c_str(), nullptr), nullptr);
+    EXPECT_THAT(TakeLog(), ElementsAre(R"(Cannot open "app.xml".)")) << name;
+    EXPECT_FALSE(place.Has(name + ".storage")) << name;
+  }
+}
+
 TEST_F(LauncherTest, APackageThatCannotBeReadIsEndedUnlessTheHostHasIt) {
   const Testing::TempDir empty;
   const std::string line = "app=\"" + empty.Path() + '"';
