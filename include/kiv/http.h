@@ -297,9 +297,10 @@ KIV_API KivHttpResult kivHTTPSendRequest(KivHttpSession* session);
  * and when its turn comes while it is queued. Returns KIV_HTTP_ERROR_CODE_INVALID_ARG for a null session. */
 KIV_API KivHttpResult kivHTTPCancelRequest(KivHttpSession* session);
 
-/* Reads a KIV_HTTP_INFO_*. The answers, and the texts they point to, are final once the completion callback has
- * started; before that a pointer is only good inside a callback of the session. Returns
- * KIV_HTTP_ERROR_CODE_QUERY_INFO_NOT_AVAILABLE when the session never got as far as receiving, and
+/* Reads a KIV_HTTP_INFO_*, on any thread. Once the completion callback has started, the answers, and the texts they
+ * point to, are final and last until kivHTTPClose. Before that only a callback of the session sees the answer as it
+ * stands, and a pointer is good only inside that callback; any other call is answered as if nothing had been received
+ * yet. Returns KIV_HTTP_ERROR_CODE_QUERY_INFO_NOT_AVAILABLE when the session never got as far as receiving, and
  * KIV_HTTP_ERROR_CODE_INVALID_ARG for a null session, an unknown id or a missing required argument. */
 KIV_API KivHttpResult kivHTTPQueryInfo(KivHttpSession* session, int32_t id, ...);
 

@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -486,6 +487,12 @@ struct KivHttpSession {
   std::list<KivHttpSession*>::iterator task_position;
 
   std::atomic<bool> sent{false};
+  /// Held by a setter of an option and by the send, so that an option set from another thread as the session is sent
+  /// either counts or is refused.
+  std::mutex options_mutex;
+  /// Set on the loop thread once the answer can no longer change, before the completion callback; from then on it
+  /// stays as it is until the session is freed, and any thread may read it.
+  std::atomic<bool> answer_final{false};
   bool started = false;
   bool completed = false;
   bool close_requested = false;
@@ -513,6 +520,9 @@ struct KivHttpSession {
     kRecvEnd
   };
 
+  /// Whether the calling thread may read the answer, its records and the current URL: once the answer is final, in a
+  /// job of the session (where its callbacks run), or on the loop thread between the session's jobs. Any thread.
+  bool MayReadAnswer() const;
   bool CheckCancel();
   /// Runs `step` at the next loop turn, or at once after logging `failure` (with the session id) when it cannot wait.
   void Defer(std::function<void(KivHttpSession*)> step, const char* failure = nullptr);

@@ -213,7 +213,9 @@ void CopyOut(const std::string& text, char* buffer, int32_t* size) {
 }
 
 KivHttpResult QueryInfo(KivHttpSession* session, int32_t id, va_list* list) {
-  const Response* r = session->response.get();
+  // Until the answer is final, another thread may be filling it, or freeing it for a redirect or a retry: to the
+  // others it is not there yet.
+  const Response* r = session->MayReadAnswer() ? session->response.get() : nullptr;
   switch (id) {
     case KIV_HTTP_INFO_RANGE_START:
       Put<int64_t>(list, r ? session->request.range_start : 0);
@@ -412,7 +414,9 @@ KIV_API KivHttpSession* kivHTTPOpen(int32_t method, const char* url, const KivHt
 }
 
 KIV_API KivHttpResult kivHTTPSetOption(KivHttpSession* session, int32_t option, ...) {
-  if (!session || session->sent) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
+  if (!session) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
+  std::lock_guard lock(session->options_mutex);
+  if (session->sent) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
   va_list arguments;
   va_start(arguments, option);
   const KivHttpResult result = SetOption(session, option, &arguments);
@@ -430,7 +434,11 @@ KIV_API KivHttpResult kivHTTPQueryInfo(KivHttpSession* session, int32_t id, ...)
 }
 
 KIV_API KivHttpResult kivHTTPSendRequest(KivHttpSession* session) {
-  if (!session || session->sent.exchange(true)) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
+  if (!session) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
+  {
+    std::lock_guard lock(session->options_mutex);
+    if (session->sent.exchange(true)) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
+  }
   session->current_url = session->request.url;
   session->ticks[KivHttpSession::kSent] = Now();
   KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "kivHTTPSendRequest, id=%u, method=%d, url=%s", session->id, session->request.method,

@@ -478,6 +478,17 @@ void KivHttpSession::Defer(std::function<void(KivHttpSession*)> step, const char
   }
 }
 
+namespace {
+
+// The session whose job runs on this thread, whose callbacks may read the answer as it stands.
+thread_local const KivHttpSession* job_of = nullptr;
+
+}  // namespace
+
+bool KivHttpSession::MayReadAnswer() const {
+  return answer_final.load(std::memory_order_acquire) || job_of == this || (is_loop_thread() && !job_pending_);
+}
+
 bool KivHttpSession::Work(std::function<void()> job, std::function<void(int status)> after, bool at_once) {
   if (at_once && !job_pending_) {
     job();
@@ -491,7 +502,13 @@ bool KivHttpSession::Work(std::function<void()> job, std::function<void(int stat
   work_.data = this;
   job_pending_ = true;
   const int queued = uv_queue_work(
-      loop, &work_, [](uv_work_t* work) { static_cast<KivHttpSession*>(work->data)->job_(); },
+      loop, &work_,
+      [](uv_work_t* work) {
+        auto* session = static_cast<KivHttpSession*>(work->data);
+        job_of = session;
+        session->job_();
+        job_of = nullptr;
+      },
       [](uv_work_t* work, int status) {
         auto* session = static_cast<KivHttpSession*>(work->data);
         session->job_pending_ = false;
@@ -1787,6 +1804,8 @@ void KivHttpSession::Complete(uint32_t code) {
   }
   connection.reset();
   if (response) CloseFile(response->file);
+  // Nothing changes the answer or the current URL from here on, so other threads may read them.
+  answer_final.store(true, std::memory_order_release);
 
   const auto report = [this] {
     const uint32_t code = static_cast<uint32_t>(result);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include "net/http/ClientFixture.h"
 #include "net/kivHTTPClient/HttpUtil.h"
@@ -527,6 +528,104 @@ TEST_F(HttpClientTest, AnswersQueries) {
   EXPECT_STREQ(etag, "\"x\"");
   EXPECT_EQ(kivHTTPQueryInfo(session, KIV_HTTP_INFO_URL, &url), 0u);
   EXPECT_EQ(url, server.Url("/r"));
+}
+
+// A host that shows progress polls from a thread of its own while the session runs, through redirects and answers of
+// many headers. Each answer is either not there yet or the final one, never a record that the client is still filling
+// or has let go of; inside a callback of the session the answer is the one being read.
+TEST_F(HttpClientTest, AnswersQueriesFromAnyThreadAtAnyMoment) {
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += "X-Many-" + std::to_string(i) + ": " + std::string(24, 'v') + "\r\n";
+  HttpServer server;
+  server.On("/a", Respond(302, "", "Location: /b\r\n" + many));
+  server.On("/b", Respond(301, "", "Location: /c\r\n" + many));
+  server.On("/c", Respond(200, "final", many));
+  static std::atomic<uint32_t> status_inside;
+  static std::atomic<uint64_t> length_inside;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    status_inside = 0;
+    length_inside = 0;
+    Session session(KIV_HTTP_METHOD_GET, server.Url("/a"));
+    if (round % 2) {
+      kivHTTPSetOption(
+          session, KIV_HTTP_OPTION_ON_DATA, +[](KivHttpSession* inside, void*, uint64_t, const char*, int32_t) {
+            uint32_t status = 0;
+            uint64_t length = 0;
+            kivHTTPQueryInfo(inside, KIV_HTTP_INFO_STATUS_CODE, &status);
+            kivHTTPQueryInfo(inside, KIV_HTTP_INFO_CONTENT_LENGTH, &length);
+            status_inside = status;
+            length_inside = length;
+          });
+    }
+    std::atomic<bool> done = false;
+    std::mutex wrong_mutex;
+    std::set<std::string> wrong;
+    std::thread poller([&] {
+      const std::string final_url = server.Url("/c");
+      std::string headers;
+      while (!done) {
+        const auto note = [&](std::string what) {
+          std::lock_guard lock(wrong_mutex);
+          wrong.insert(std::move(what));
+        };
+        uint32_t status = 0;
+        if (kivHTTPQueryInfo(session, KIV_HTTP_INFO_STATUS_CODE, &status) == 0 && status != 200)
+          note("status " + std::to_string(status));
+        const char* reason = nullptr;
+        if (kivHTTPQueryInfo(session, KIV_HTTP_INFO_REASON, &reason) == 0 && std::string(reason) != "OK")
+          note("reason " + std::string(reason));
+        const char* effective = nullptr;
+        if (kivHTTPQueryInfo(session, KIV_HTTP_INFO_EFFECTIVE_URL, &effective) == 0 && effective &&
+            effective != final_url)
+          note("effective url " + std::string(effective));
+        int32_t size = 0;
+        if (kivHTTPQueryInfo(session, KIV_HTTP_INFO_ALL_HEADERS, nullptr, &size) == 0) {
+          headers.assign(static_cast<size_t>(size), '\0');
+          if (kivHTTPQueryInfo(session, KIV_HTTP_INFO_ALL_HEADERS, headers.data(), &size) != 0 ||
+              headers.find("Location") != std::string::npos || headers.find("X-Many-299") == std::string::npos)
+            note("headers of " + std::to_string(size) + " bytes");
+        }
+      }
+    });
+    const KivHttpResult result = session.Run();
+    done = true;
+    poller.join();
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(session.Body(), round % 2 ? "" : "final");
+    EXPECT_THAT(wrong, IsEmpty());
+    if (round % 2) {
+      EXPECT_EQ(status_inside, 200u);
+      EXPECT_EQ(length_inside, 5u);
+    }
+  }
+}
+
+// Options set on one thread while another sends the session either all go out with it or are refused.
+TEST_F(HttpClientTest, TakesOrRefusesEachOptionSetWhileTheSessionIsSent) {
+  HttpServer server;
+  server.On("/r", Respond(200, "ok"));
+  for (int round = 0; round < 16; ++round) {
+    SCOPED_TRACE(round);
+    Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
+    std::atomic<int> taken = 0;
+    std::atomic<bool> go = false;
+    std::thread setter([&] {
+      while (!go) std::this_thread::yield();
+      for (int i = 0; i < 400; ++i) {
+        if (kivHTTPSetOption(session, KIV_HTTP_OPTION_HEADER, "X-N", "%d", i) == 0) ++taken;
+      }
+    });
+    go = true;
+    std::this_thread::sleep_for(std::chrono::microseconds(50 * round));
+    const KivHttpResult result = session.Run();
+    setter.join();
+    EXPECT_EQ(result, 0u);
+    const std::string head = server.Requests().at(static_cast<size_t>(round)).head;
+    int sent = 0;
+    for (size_t at = head.find("\r\nX-N: "); at != std::string::npos; at = head.find("\r\nX-N: ", at + 1)) ++sent;
+    EXPECT_EQ(sent, taken.load());
+  }
 }
 
 TEST_F(HttpClientTest, ReadsAContentRangeWholeOrNotAtAll) {
