@@ -1506,6 +1506,45 @@ TEST_F(HttpClientTest, TunnelsThroughAnHttpProxy) {
   }
 }
 
+// The connect time-out covers the handshake with the proxy, however slowly the proxy answers: a reply that trickles in
+// a byte at a time, or a silence after the first byte.
+TEST_F(HttpClientTest, EndsAProxyHandshakeWithinTheConnectTimeOut) {
+  struct Case {
+    const char* name;
+    uint32_t type;
+    KivHttpResult result;
+  };
+  const Case cases[] = {
+      {"HTTP", KIV_HTTP_PROXY_HTTP, KIV_HTTP_ERROR_CODE_CONNECT_PROXY_FAIL_RECV},
+      {"SOCKS5", KIV_HTTP_PROXY_SOCKS5, KIV_HTTP_ERROR_CODE_RECV_TIMEOUT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TcpServer proxy([&](Peer& peer) {
+      if (c.type == KIV_HTTP_PROXY_SOCKS5) {
+        peer.Read(3);
+        peer.Send("\5");
+        peer.WaitForClose();
+        return;
+      }
+      peer.ReadThrough("\r\n\r\n");
+      const std::string reply = "HTTP/1.1 200 Connection established\r\nX-Slow: " + std::string(64, 's');
+      for (const char byte : reply) {
+        if (!peer.Send(std::string(1, byte))) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      }
+    });
+    const std::string host = "127.0.0.1";
+    const KivHttpProxyInfo info{c.type, host.c_str(), proxy.Port(), nullptr, nullptr, nullptr};
+    Session session(KIV_HTTP_METHOD_GET, "http://target.test/x", &info);
+    kivHTTPSetOption(session, KIV_HTTP_OPTION_CONNECT_TIMEOUT, 1000);
+    kivHTTPSetOption(session, KIV_HTTP_OPTION_TRANSFER_TIMEOUT, 1000);
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(session.Run(), c.result);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(2500));
+  }
+}
+
 TEST_F(HttpClientTest, TunnelsThroughASocks5Proxy) {
   struct Case {
     const char* user;
