@@ -207,7 +207,7 @@ class Connector {
   ~Connector();
   uint32_t Start();
 
-  /// One lookup of the host, shared with the thread that asks the system.
+  /// What waits for the answer of a lookup of the host.
   struct Resolution;
 
  private:
@@ -218,6 +218,8 @@ class Connector {
   };
   /// Asks for the addresses of the host, which `OnResolved` gets later; false when that cannot begin.
   bool LookUp();
+  /// Drops the answer of a lookup under way, which then reaches no one.
+  void StopWaitingForLookup();
   void OnResolved(int status, const std::vector<const sockaddr*>& addresses);
   /// Starts one family's connect; false when no handle could be made for it.
   bool Connect(const sockaddr* address, int family);
