@@ -435,6 +435,31 @@ struct Response {
 
 }  // namespace Kiv::Http
 
+// --- Workers ---------------------------------------------------------------------------------------------------------
+
+namespace Kiv::Http {
+
+/// A job for the event library's worker pool: `work` runs on a worker, then `after` on the loop thread with the pool's
+/// status. The record may be used again from `after` on.
+struct WorkJob {
+  void (*work)(WorkJob* job) = nullptr;
+  void (*after)(WorkJob* job, int status) = nullptr;
+  void* data = nullptr;
+};
+
+/// What hands jobs to the pool, for one loop, from its start to its end. Loop thread only.
+struct Workers;
+Workers* StartWorkers(uv_loop_t* loop);
+/// Once no job is under way any more.
+void CloseWorkers(Workers* workers);
+/// Once the loop has run out.
+void FreeWorkers(Workers* workers);
+bool QueueWork(Workers* workers, WorkJob* job);
+/// On the running loop's workers; false when there is no loop, or the pool refused the job. Loop thread only.
+bool QueueWork(WorkJob* job);
+
+}  // namespace Kiv::Http
+
 // --- Sessions --------------------------------------------------------------------------------------------------------
 
 namespace Kiv::Http {
@@ -584,7 +609,7 @@ struct KivHttpSession {
   uint32_t job_result_ = 0;
   bool fs_pending_ = false;
   bool live_ = false;
-  uv_work_t work_;
+  Kiv::Http::WorkJob work_;
   std::function<void()> job_;
   std::function<void(int)> after_job_;
   bool job_pending_ = false;

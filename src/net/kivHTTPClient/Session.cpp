@@ -500,23 +500,21 @@ bool KivHttpSession::Work(std::function<void()> job, std::function<void(int stat
   job_ = std::move(job);
   after_job_ = std::move(after);
   work_.data = this;
+  work_.work = [](WorkJob* work) {
+    auto* session = static_cast<KivHttpSession*>(work->data);
+    job_of = session;
+    session->job_();
+    job_of = nullptr;
+  };
+  work_.after = [](WorkJob* work, int status) {
+    auto* session = static_cast<KivHttpSession*>(work->data);
+    session->job_pending_ = false;
+    session->job_ = nullptr;
+    const std::function<void(int)> after = std::move(session->after_job_);
+    after(status);
+  };
   job_pending_ = true;
-  const int queued = uv_queue_work(
-      loop, &work_,
-      [](uv_work_t* work) {
-        auto* session = static_cast<KivHttpSession*>(work->data);
-        job_of = session;
-        session->job_();
-        job_of = nullptr;
-      },
-      [](uv_work_t* work, int status) {
-        auto* session = static_cast<KivHttpSession*>(work->data);
-        session->job_pending_ = false;
-        session->job_ = nullptr;
-        const std::function<void(int)> after = std::move(session->after_job_);
-        after(status);
-      });
-  if (queued != 0) {
+  if (!QueueWork(&work_)) {
     job_pending_ = false;
     job_ = nullptr;
     after_job_ = nullptr;
