@@ -579,6 +579,14 @@ TEST_F(HttpClientTest, AnswersQueriesFromAnyThreadAtAnyMoment) {
         if (kivHTTPQueryInfo(session, KIV_HTTP_INFO_EFFECTIVE_URL, &effective) == 0 && effective &&
             effective != final_url)
           note("effective url " + std::string(effective));
+        // The process-wide settings may change meanwhile, each to what it was.
+        kivHTTPSetConfig(KIV_HTTP_CONFIG_KEEP_ALIVE_REUSE, 0);
+        kivHTTPSetDefaultProxy(nullptr);
+        kivHTTPSetUseThirdLSP(false);
+        kivHTTPSetLogCallback(CollectLog);
+        char folder[8];
+        int32_t folder_size = sizeof folder;
+        kivHTTPGetDownloadDirectory(folder, &folder_size);
         int32_t size = 0;
         if (kivHTTPQueryInfo(session, KIV_HTTP_INFO_ALL_HEADERS, nullptr, &size) == 0) {
           headers.assign(static_cast<size_t>(size), '\0');
