@@ -120,7 +120,7 @@ enum {
   KIV_HTTP_OPTION_REDIRECT_BODY = 1,
   /* uint32_t: accepted and ignored. */
   KIV_HTTP_OPTION_SPARE_VALUE = 2,
-  /* int32_t ms: for resolving the name and connecting, 15000 by default. */
+  /* int32_t ms: for resolving the name and connecting, through a proxy the handshake with it too; 15000 by default. */
   KIV_HTTP_OPTION_CONNECT_TIMEOUT = 3,
   /* int32_t ms: for each single write and read, 30000 by default. */
   KIV_HTTP_OPTION_TRANSFER_TIMEOUT = 4,
