@@ -285,7 +285,8 @@ KIV_API KivHttpSession* kivHTTPOpen(int32_t method, const char* url, const KivHt
                                     KivHttpCompleteCallback on_complete);
 
 /* Sets a KIV_HTTP_OPTION_*: before the session is sent, and from one thread at a time. Returns
- * KIV_HTTP_ERROR_CODE_INVALID_ARG for a null or sent session, an unknown option or a rejected argument. */
+ * KIV_HTTP_ERROR_CODE_INVALID_ARG for a null or sent session, an unknown option or a rejected argument, and
+ * KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY when no copy of the argument can be made; the session is then as it was. */
 KIV_API KivHttpResult kivHTTPSetOption(KivHttpSession* session, int32_t option, ...);
 
 /* Queues the session, once. After a result of 0 the completion callback runs exactly once, possibly before this
@@ -306,7 +307,9 @@ KIV_API KivHttpResult kivHTTPQueryInfo(KivHttpSession* session, int32_t id, ...)
 
 /* Frees a session that was never sent or whose completion callback has started; the callback itself may call this,
  * and the client need not be running any more. A session that is still under way is cancelled, and freed after its
- * completion callback. Returns KIV_HTTP_ERROR_CODE_INVALID_ARG for a null session. */
+ * completion callback. Returns KIV_HTTP_ERROR_CODE_INVALID_ARG for a null session, and
+ * KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY when memory runs out before the client takes it; the session is then still the
+ * caller's, to close again. */
 KIV_API KivHttpResult kivHTTPClose(KivHttpSession* session);
 
 #endif

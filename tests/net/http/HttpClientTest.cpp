@@ -1939,6 +1939,21 @@ TEST_F(HttpClientTest, StressCancelsClosesAndShutsDownFromManyThreads) {
   }
 }
 
+// A 32-bit process has no room for a copy of a 2 GiB body: the option is refused as out of memory, the caller goes on,
+// and the session is as it was. A 64-bit one would make the copy, so only the 32-bit build asks.
+TEST_F(HttpClientTest, RefusesAnOptionThatMemoryCannotHold) {
+  if (sizeof(void*) != 4) GTEST_SKIP() << "a 64-bit process has the room";
+  HttpServer server;
+  server.On("/r", Respond(200, "ok"));
+  Session session(KIV_HTTP_METHOD_POST, server.Url("/r"));
+  ASSERT_EQ(kivHTTPSetOption(session, KIV_HTTP_OPTION_BODY, "kept", 4), 0u);
+  EXPECT_EQ(kivHTTPSetOption(session, KIV_HTTP_OPTION_BODY, "x", INT32_MAX), KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY);
+  EXPECT_EQ(kivHTTPSetOption(session, KIV_HTTP_OPTION_FORM_DATA, "part", "x", INT32_MAX, "x.bin"),
+            KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY);
+  ASSERT_EQ(session.Run(), 0u);
+  EXPECT_EQ(server.Requests().at(0).body, "kept");
+}
+
 TEST_F(HttpClientTest, ChecksItsArguments) {
   EXPECT_EQ(kivHTTPOpen(KIV_HTTP_METHOD_GET, "http://x/", nullptr, nullptr, nullptr), nullptr);
   EXPECT_EQ(kivHTTPSetOption(nullptr, KIV_HTTP_OPTION_ACCEPT, "x"), KIV_HTTP_ERROR_CODE_INVALID_ARG);
