@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <set>
 
@@ -1939,10 +1940,10 @@ TEST_F(HttpClientTest, StressCancelsClosesAndShutsDownFromManyThreads) {
   }
 }
 
+#if INTPTR_MAX == INT32_MAX
 // A 32-bit process has no room for a copy of a 2 GiB body: the option is refused as out of memory, the caller goes on,
 // and the session is as it was. A 64-bit one would make the copy, so only the 32-bit build asks.
 TEST_F(HttpClientTest, RefusesAnOptionThatMemoryCannotHold) {
-  if (sizeof(void*) != 4) GTEST_SKIP() << "a 64-bit process has the room";
   HttpServer server;
   server.On("/r", Respond(200, "ok"));
   Session session(KIV_HTTP_METHOD_POST, server.Url("/r"));
@@ -1953,6 +1954,7 @@ TEST_F(HttpClientTest, RefusesAnOptionThatMemoryCannotHold) {
   ASSERT_EQ(session.Run(), 0u);
   EXPECT_EQ(server.Requests().at(0).body, "kept");
 }
+#endif
 
 TEST_F(HttpClientTest, ChecksItsArguments) {
   EXPECT_EQ(kivHTTPOpen(KIV_HTTP_METHOD_GET, "http://x/", nullptr, nullptr, nullptr), nullptr);
