@@ -120,7 +120,7 @@ enum {
   KIV_HTTP_OPTION_REDIRECT_BODY = 1,
   /* uint32_t: accepted and ignored. */
   KIV_HTTP_OPTION_SPARE_VALUE = 2,
-  /* int32_t ms: for resolving the name and connecting, 15000 by default. */
+  /* int32_t ms: for resolving the name and connecting, through a proxy the handshake with it too; 15000 by default. */
   KIV_HTTP_OPTION_CONNECT_TIMEOUT = 3,
   /* int32_t ms: for each single write and read, 30000 by default. */
   KIV_HTTP_OPTION_TRANSFER_TIMEOUT = 4,
@@ -285,7 +285,8 @@ KIV_API KivHttpSession* kivHTTPOpen(int32_t method, const char* url, const KivHt
                                     KivHttpCompleteCallback on_complete);
 
 /* Sets a KIV_HTTP_OPTION_*: before the session is sent, and from one thread at a time. Returns
- * KIV_HTTP_ERROR_CODE_INVALID_ARG for a null or sent session, an unknown option or a rejected argument. */
+ * KIV_HTTP_ERROR_CODE_INVALID_ARG for a null or sent session, an unknown option or a rejected argument, and
+ * KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY when no copy of the argument can be made; the session is then as it was. */
 KIV_API KivHttpResult kivHTTPSetOption(KivHttpSession* session, int32_t option, ...);
 
 /* Queues the session, once. After a result of 0 the completion callback runs exactly once, possibly before this
@@ -297,15 +298,18 @@ KIV_API KivHttpResult kivHTTPSendRequest(KivHttpSession* session);
  * and when its turn comes while it is queued. Returns KIV_HTTP_ERROR_CODE_INVALID_ARG for a null session. */
 KIV_API KivHttpResult kivHTTPCancelRequest(KivHttpSession* session);
 
-/* Reads a KIV_HTTP_INFO_*. The answers, and the texts they point to, are final once the completion callback has
- * started; before that a pointer is only good inside a callback of the session. Returns
- * KIV_HTTP_ERROR_CODE_QUERY_INFO_NOT_AVAILABLE when the session never got as far as receiving, and
+/* Reads a KIV_HTTP_INFO_*, on any thread. Once the completion callback has started, the answers, and the texts they
+ * point to, are final and last until kivHTTPClose. Before that only a callback of the session sees the answer as it
+ * stands, and a pointer is good only inside that callback; any other call is answered as if nothing had been received
+ * yet. Returns KIV_HTTP_ERROR_CODE_QUERY_INFO_NOT_AVAILABLE when the session never got as far as receiving, and
  * KIV_HTTP_ERROR_CODE_INVALID_ARG for a null session, an unknown id or a missing required argument. */
 KIV_API KivHttpResult kivHTTPQueryInfo(KivHttpSession* session, int32_t id, ...);
 
 /* Frees a session that was never sent or whose completion callback has started; the callback itself may call this,
  * and the client need not be running any more. A session that is still under way is cancelled, and freed after its
- * completion callback. Returns KIV_HTTP_ERROR_CODE_INVALID_ARG for a null session. */
+ * completion callback. Returns KIV_HTTP_ERROR_CODE_INVALID_ARG for a null session, and
+ * KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY when memory runs out before the client takes it; the session is then still the
+ * caller's, to close again. */
 KIV_API KivHttpResult kivHTTPClose(KivHttpSession* session);
 
 #endif

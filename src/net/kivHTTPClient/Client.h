@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -206,7 +207,7 @@ class Connector {
   ~Connector();
   uint32_t Start();
 
-  /// One lookup of the host, shared with the thread that asks the system.
+  /// What waits for the answer of a lookup of the host.
   struct Resolution;
 
  private:
@@ -217,6 +218,8 @@ class Connector {
   };
   /// Asks for the addresses of the host, which `OnResolved` gets later; false when that cannot begin.
   bool LookUp();
+  /// Drops the answer of a lookup under way, which then reaches no one.
+  void StopWaitingForLookup();
   void OnResolved(int status, const std::vector<const sockaddr*>& addresses);
   /// Starts one family's connect; false when no handle could be made for it.
   bool Connect(const sockaddr* address, int family);
@@ -445,6 +448,31 @@ struct Response {
 
 }  // namespace Kiv::Http
 
+// --- Workers ---------------------------------------------------------------------------------------------------------
+
+namespace Kiv::Http {
+
+/// A job for the event library's worker pool: `work` runs on a worker, then `after` on the loop thread with the pool's
+/// status. The record may be used again from `after` on.
+struct WorkJob {
+  void (*work)(WorkJob* job) = nullptr;
+  void (*after)(WorkJob* job, int status) = nullptr;
+  void* data = nullptr;
+};
+
+/// What hands jobs to the pool, for one loop, from its start to its end. Loop thread only.
+struct Workers;
+Workers* StartWorkers(uv_loop_t* loop);
+/// Once no job is under way any more.
+void CloseWorkers(Workers* workers);
+/// Once the loop has run out.
+void FreeWorkers(Workers* workers);
+bool QueueWork(Workers* workers, WorkJob* job);
+/// On the running loop's workers; false when there is no loop, or the pool refused the job. Loop thread only.
+bool QueueWork(WorkJob* job);
+
+}  // namespace Kiv::Http
+
 // --- Sessions --------------------------------------------------------------------------------------------------------
 
 namespace Kiv::Http {
@@ -499,6 +527,12 @@ struct KivHttpSession {
   std::list<KivHttpSession*>::iterator task_position;
 
   std::atomic<bool> sent{false};
+  /// Held by a setter of an option and by the send, so that an option set from another thread as the session is sent
+  /// either counts or is refused.
+  std::mutex options_mutex;
+  /// Set on the loop thread once the answer can no longer change, before the completion callback; from then on it
+  /// stays as it is until the session is freed, and any thread may read it.
+  std::atomic<bool> answer_final{false};
   bool started = false;
   bool completed = false;
   bool close_requested = false;
@@ -526,6 +560,9 @@ struct KivHttpSession {
     kRecvEnd
   };
 
+  /// Whether the calling thread may read the answer, its records and the current URL: once the answer is final, in a
+  /// job of the session (where its callbacks run), or on the loop thread between the session's jobs. Any thread.
+  bool MayReadAnswer() const;
   bool CheckCancel();
   /// Runs `step` at the next loop turn, or at once after logging `failure` (with the session id) when it cannot wait.
   void Defer(std::function<void(KivHttpSession*)> step, const char* failure = nullptr);
@@ -592,7 +629,7 @@ struct KivHttpSession {
   /// goes on to its end, which a saved body always is.
   bool file_placed_ = false;
   bool live_ = false;
-  uv_work_t work_;
+  Kiv::Http::WorkJob work_;
   std::function<void()> job_;
   std::function<void(int)> after_job_;
   bool job_pending_ = false;

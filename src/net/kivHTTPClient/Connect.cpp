@@ -1,15 +1,12 @@
-#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <set>
 #include <utility>
 
 #include "foundation/Strings.h"
 #include "net/kivHTTPClient/Client.h"
 #include "net/kivHTTPClient/ProxyHandshake.h"
-#include "net/kivHTTPClient/TestHooks.h"
-#include "platform/DetachedThread.h"
+#include "net/kivHTTPClient/Resolver.h"
 
 namespace Kiv::Http {
 namespace {
@@ -32,65 +29,7 @@ std::string AddressText(const sockaddr* address) {
   return text;
 }
 
-std::mutex test_hosts_mutex;
-std::map<std::string, std::vector<std::string>> test_hosts;
-
-/// The addresses a test has given `host`, as the resolver would answer them; none when the system answers.
-std::optional<std::vector<sockaddr_storage>> TestAddresses(const std::string& host, uint16_t port) {
-  std::lock_guard lock(test_hosts_mutex);
-  const auto found = test_hosts.find(host);
-  if (found == test_hosts.end()) return std::nullopt;
-  std::vector<sockaddr_storage> addresses;
-  for (const std::string& text : found->second) {
-    sockaddr_storage address{};
-    if (uv_ip4_addr(text.c_str(), port, reinterpret_cast<sockaddr_in*>(&address)) == 0 ||
-        uv_ip6_addr(text.c_str(), port, reinterpret_cast<sockaddr_in6*>(&address)) == 0)
-      addresses.push_back(address);
-  }
-  return addresses;
-}
-
-std::condition_variable held_changed;
-std::set<std::string> held_hosts;
-// Lookups that a test held and that have not yet answered.
-int held_lookups = 0;
-
-/// False at once when the test holds no lookup of `host`.
-bool WaitWhileHeld(const std::string& host) {
-  std::unique_lock lock(test_hosts_mutex);
-  if (!held_hosts.contains(host)) return false;
-  ++held_lookups;
-  held_changed.wait(lock, [&] { return !held_hosts.contains(host); });
-  return true;
-}
-
-void HeldLookupAnswered() {
-  std::lock_guard lock(test_hosts_mutex);
-  --held_lookups;
-  held_changed.notify_all();
-}
-
 }  // namespace
-
-void TestHooks::HoldLookups(const std::string& host) {
-  std::lock_guard lock(test_hosts_mutex);
-  held_hosts.insert(host);
-}
-
-void TestHooks::ReleaseLookups() {
-  std::unique_lock lock(test_hosts_mutex);
-  held_hosts.clear();
-  held_changed.notify_all();
-  held_changed.wait(lock, [] { return held_lookups == 0; });
-}
-
-void TestHooks::ResolveTo(const std::string& host, std::vector<std::string> addresses) {
-  std::lock_guard lock(test_hosts_mutex);
-  if (addresses.empty())
-    test_hosts.erase(host);
-  else
-    test_hosts[host] = std::move(addresses);
-}
 
 // --- Timers and sockets ----------------------------------------------------------------------------------------------
 
@@ -398,19 +337,16 @@ void Stream::AbandonRead() {
 
 // --- Connector -------------------------------------------------------------------------------------------------------
 
-// The system's resolver cannot be interrupted, so a name is looked up on a thread of its own rather than on the loop's
-// worker pool: a lookup that never returns then holds up neither the pool nor the end of the loop. Its answer comes
-// back through the loop's queue, and is dropped when the connector that asked, or the loop it belongs to, has gone.
+// A name is looked up by the resolver's threads, whose answer comes back through the loop's queue, and is dropped when
+// the connector that asked, or the loop it belongs to, has gone.
 struct Connector::Resolution {
   /// Loop thread only; cleared when the connector stops waiting for the answer.
   Connector* owner;
   std::string host;
-  uint16_t port;
   /// The loop that asked, which alone may take the answer.
   uint64_t loop;
-  /// Written by the lookup before it posts the answer; the status is the event library's.
-  int status = 0;
-  std::vector<sockaddr_storage> addresses;
+  /// The resolver's, for a name that it looks up.
+  uint64_t ticket = 0;
 };
 
 namespace {
@@ -424,80 +360,46 @@ std::optional<sockaddr_storage> NumericAddress(const std::string& host, uint16_t
   return std::nullopt;
 }
 
-// The resolver's codes differ from system to system. A lookup's status is the event library's, as its own lookups
-// give it, so that the log says the same of a name on every system.
-int LookupStatus(int code) {
-  static constexpr std::pair<int, int> kStatuses[] = {
-      {EAI_AGAIN, UV_EAI_AGAIN},   {EAI_BADFLAGS, UV_EAI_BADFLAGS}, {EAI_FAIL, UV_EAI_FAIL},
-      {EAI_FAMILY, UV_EAI_FAMILY}, {EAI_MEMORY, UV_EAI_MEMORY},     {EAI_NODATA, UV_EAI_NODATA},
-      {EAI_NONAME, UV_EAI_NONAME}, {EAI_SERVICE, UV_EAI_SERVICE},   {EAI_SOCKTYPE, UV_EAI_SOCKTYPE},
-  };
-  if (code == 0) return 0;
-  for (const auto& [system, status] : kStatuses)
-    if (code == system) return status;
-  return uv_translate_sys_error(code);
-}
-
-// On the lookup's own thread.
-void AskTheSystem(Connector::Resolution& resolution) {
-  if (auto given = TestAddresses(resolution.host, resolution.port)) {
-    resolution.addresses = std::move(*given);
-  } else {
-    addrinfo hints{};
-    hints.ai_flags = AI_ADDRCONFIG;
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* result = nullptr;
-    resolution.status = LookupStatus(getaddrinfo(resolution.host.c_str(), nullptr, &hints, &result));
-    for (const addrinfo* entry = resolution.status == 0 ? result : nullptr; entry; entry = entry->ai_next) {
-      if (entry->ai_addrlen > sizeof(sockaddr_storage)) continue;
-      sockaddr_storage address{};
-      std::memcpy(&address, entry->ai_addr, entry->ai_addrlen);
-      resolution.addresses.push_back(address);
-    }
-    if (result) freeaddrinfo(result);
-  }
-}
-
 }  // namespace
 
 Connector::Connector(std::string host, uint16_t port, int32_t timeout, Done done)
     : host_(std::move(host)), port_(port), timeout_(timeout), done_(std::move(done)) {}
 
-Connector::~Connector() {
-  if (resolution_) resolution_->owner = nullptr;
+Connector::~Connector() { StopWaitingForLookup(); }
+
+void Connector::StopWaitingForLookup() {
+  if (!resolution_) return;
+  resolution_->owner = nullptr;
+  if (resolution_->ticket) Resolver::Leave(resolution_->host, resolution_->ticket);
+  resolution_.reset();
 }
 
 bool Connector::LookUp() {
-  auto resolution =
-      std::make_shared<Resolution>(Resolution{.owner = this, .host = host_, .port = port_, .loop = LoopSerial()});
-  const auto answer = [](const std::shared_ptr<Resolution>& resolution) {
+  auto resolution = std::make_shared<Resolution>(Resolution{.owner = this, .host = host_, .loop = LoopSerial()});
+  const auto answer = [](const std::shared_ptr<Resolution>& resolution, int status,
+                         const std::vector<sockaddr_storage>& found) {
     if (resolution->loop != LoopSerial()) return;
     Connector* owner = resolution->owner;
     if (!owner) {
       KIV_HTTP_LOG(KIV_HTTP_LOG_INFO,
                    "_on_dns_result, callback is NULL means timeout, free the ctx, host=%s, status=%d",
-                   resolution->host.c_str(), resolution->status);
+                   resolution->host.c_str(), status);
       return;
     }
     owner->resolution_.reset();
     std::vector<const sockaddr*> addresses;
-    for (const sockaddr_storage& address : resolution->addresses)
-      addresses.push_back(reinterpret_cast<const sockaddr*>(&address));
-    owner->OnResolved(resolution->status, addresses);
+    for (const sockaddr_storage& address : found) addresses.push_back(reinterpret_cast<const sockaddr*>(&address));
+    owner->OnResolved(status, addresses);
   };
   if (const auto numeric = NumericAddress(host_, port_)) {
-    resolution->addresses.push_back(*numeric);
-    if (!async_run([resolution, answer] { answer(resolution); })) return false;
+    if (!async_run([resolution, answer, numeric] { answer(resolution, 0, {*numeric}); })) return false;
   } else {
-    const bool started = Platform::RunDetached([resolution, answer] {
-      const bool held = WaitWhileHeld(resolution->host);
-      AskTheSystem(*resolution);
-      // Without a loop the answer has no one to go to, and goes with the last hold on it.
-      async_run_safe([resolution, answer] { answer(resolution); });
-      if (held) HeldLookupAnswered();
-    });
-    if (!started) return false;
+    resolution->ticket =
+        Resolver::Ask(host_, [resolution, answer](int status, const std::vector<sockaddr_storage>& addresses) {
+          // Without a loop the answer has no one to go to, and goes with the last hold on it.
+          async_run_safe([resolution, answer, status, addresses] { answer(resolution, status, addresses); });
+        });
+    if (!resolution->ticket) return false;
   }
   resolution_ = std::move(resolution);
   return true;
@@ -627,10 +529,7 @@ void Connector::OnConnect(uv_connect_t* request, int status) {
 
 void Connector::Finish(uint32_t status, Attempt* winner) {
   timer_.Close();
-  if (resolution_) {
-    resolution_->owner = nullptr;
-    resolution_.reset();
-  }
+  StopWaitingForLookup();
   Done done = std::move(done_);
   if (!winner) {
     v4_.tcp.reset();

@@ -1,6 +1,9 @@
 #include <cstdarg>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <optional>
 
 #include "foundation/Strings.h"
 #include "net/kivHTTPClient/Client.h"
@@ -213,7 +216,9 @@ void CopyOut(const std::string& text, char* buffer, int32_t* size) {
 }
 
 KivHttpResult QueryInfo(KivHttpSession* session, int32_t id, va_list* list) {
-  const Response* r = session->response.get();
+  // Until the answer is final, another thread may be filling it, or freeing it for a redirect or a retry: to the
+  // others it is not there yet.
+  const Response* r = session->MayReadAnswer() ? session->response.get() : nullptr;
   switch (id) {
     case KIV_HTTP_INFO_RANGE_START:
       Put<int64_t>(list, r ? session->request.range_start : 0);
@@ -309,12 +314,25 @@ KivHttpResult QueryInfo(KivHttpSession* session, int32_t id, va_list* list) {
   return 0;
 }
 
+// Runs an export's body. Memory that runs out, as it can in a 32-bit process asked to copy a large body, fails the
+// call with `out_of_memory` rather than leaving through the host, which could not catch it.
+template <class Result, class Body>
+Result OrOutOfMemory(Result out_of_memory, Body&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return out_of_memory;
+  }
+}
+
 }  // namespace
 
 KIV_API KivHttpResult kivHTTPStartup(void) {
   ++startup_count;
   // Each call tries again until the thread runs, so a failed start is never taken for a running client.
-  return run_event_loop() ? KIV_HTTP_ERROR_CODE_OK : KIV_HTTP_ERROR_CODE_FAIL_RUN_EVENT_LOOP;
+  return OrOutOfMemory(KivHttpResult{KIV_HTTP_ERROR_CODE_FAIL_RUN_EVENT_LOOP}, [] {
+    return run_event_loop() ? KIV_HTTP_ERROR_CODE_OK : KIV_HTTP_ERROR_CODE_FAIL_RUN_EVENT_LOOP;
+  });
 }
 
 KIV_API KivHttpResult kivHTTPShutdown(void) {
@@ -352,9 +370,11 @@ KIV_API KivHttpResult kivHTTPSetDefaultProxy(const KivHttpProxyInfo* proxy) {
     KIV_HTTP_ASSERT(false);
     return KIV_HTTP_ERROR_CODE_NOT_INITIALIZED;
   }
-  std::unique_lock lock(options->mutex);
-  options->default_proxy = CopyProxy(proxy);
-  return KIV_HTTP_ERROR_CODE_OK;
+  return OrOutOfMemory(KivHttpResult{KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY}, [&] {
+    std::unique_lock lock(options->mutex);
+    options->default_proxy = CopyProxy(proxy);
+    return KivHttpResult{KIV_HTTP_ERROR_CODE_OK};
+  });
 }
 
 KIV_API KivHttpResult kivHTTPSetDownloadDirectory(const char* path) {
@@ -363,28 +383,32 @@ KIV_API KivHttpResult kivHTTPSetDownloadDirectory(const char* path) {
     KIV_HTTP_ASSERT(false);
     return KIV_HTTP_ERROR_CODE_NOT_INITIALIZED;
   }
-  std::unique_lock lock(options->mutex);
-  options->download_folder.reset();
-  if (!path || !*path) return KIV_HTTP_ERROR_CODE_OK;
-  if (!create_directories(path)) return KIV_HTTP_ERROR_CODE_FAIL_CREATE_DIRECTORY;
-  std::string folder = WithForwardSlashes(path);
-  if (!folder.ends_with('/')) folder += '/';
-  options->download_folder = std::move(folder);
-  return KIV_HTTP_ERROR_CODE_OK;
+  return OrOutOfMemory(KivHttpResult{KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY}, [&]() -> KivHttpResult {
+    std::unique_lock lock(options->mutex);
+    options->download_folder.reset();
+    if (!path || !*path) return KIV_HTTP_ERROR_CODE_OK;
+    if (!create_directories(path)) return KIV_HTTP_ERROR_CODE_FAIL_CREATE_DIRECTORY;
+    std::string folder = WithForwardSlashes(path);
+    if (!folder.ends_with('/')) folder += '/';
+    options->download_folder = std::move(folder);
+    return KIV_HTTP_ERROR_CODE_OK;
+  });
 }
 
 KIV_API KivHttpResult kivHTTPGetDownloadDirectory(char* buffer, int32_t* size) {
   if (!buffer || !size) return KIV_HTTP_ERROR_CODE_FAIL_OTHER;
-  std::string folder;
-  if (const auto options = Options()) {
-    std::shared_lock lock(options->mutex);
-    folder = options->download_folder.value_or("");
-  }
-  const int32_t needed = static_cast<int32_t>(folder.size()) + 1;
-  const bool fits = *size >= needed;
-  if (fits) std::memcpy(buffer, folder.c_str(), static_cast<size_t>(needed));
-  *size = needed;
-  return fits ? KIV_HTTP_ERROR_CODE_OK : KIV_HTTP_ERROR_CODE_FAIL_OTHER;
+  return OrOutOfMemory(KivHttpResult{KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY}, [&] {
+    std::string folder;
+    if (const auto options = Options()) {
+      std::shared_lock lock(options->mutex);
+      folder = options->download_folder.value_or("");
+    }
+    const int32_t needed = static_cast<int32_t>(folder.size()) + 1;
+    const bool fits = *size >= needed;
+    if (fits) std::memcpy(buffer, folder.c_str(), static_cast<size_t>(needed));
+    *size = needed;
+    return fits ? KIV_HTTP_ERROR_CODE_OK : KIV_HTTP_ERROR_CODE_FAIL_OTHER;
+  });
 }
 
 KIV_API KivHttpResult kivHTTPSetUseThirdLSP(bool use) {
@@ -401,21 +425,27 @@ KIV_API KivHttpResult kivHTTPSetUseThirdLSP(bool use) {
 KIV_API KivHttpSession* kivHTTPOpen(int32_t method, const char* url, const KivHttpProxyInfo* proxy, void* user,
                                     KivHttpCompleteCallback on_complete) {
   if (!on_complete) return nullptr;
-  auto* session = new KivHttpSession(method, url, user, on_complete);
-  if (proxy) {
-    session->request.proxy = CopyProxy(proxy);
-  } else if (const auto options = Options()) {
-    std::shared_lock lock(options->mutex);
-    session->request.proxy = options->default_proxy;
-  }
-  return session;
+  return OrOutOfMemory(static_cast<KivHttpSession*>(nullptr), [&] {
+    auto session = std::make_unique<KivHttpSession>(method, url, user, on_complete);
+    if (proxy) {
+      session->request.proxy = CopyProxy(proxy);
+    } else if (const auto options = Options()) {
+      std::shared_lock lock(options->mutex);
+      session->request.proxy = options->default_proxy;
+    }
+    return session.release();
+  });
 }
 
 KIV_API KivHttpResult kivHTTPSetOption(KivHttpSession* session, int32_t option, ...) {
-  if (!session || session->sent) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
+  if (!session) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
+  std::lock_guard lock(session->options_mutex);
+  if (session->sent) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
   va_list arguments;
   va_start(arguments, option);
-  const KivHttpResult result = SetOption(session, option, &arguments);
+  // An option whose copy cannot be made leaves the request as it was.
+  const KivHttpResult result = OrOutOfMemory(KivHttpResult{KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY},
+                                             [&] { return SetOption(session, option, &arguments); });
   va_end(arguments);
   return result;
 }
@@ -424,23 +454,30 @@ KIV_API KivHttpResult kivHTTPQueryInfo(KivHttpSession* session, int32_t id, ...)
   if (!session) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
   va_list arguments;
   va_start(arguments, id);
-  const KivHttpResult result = QueryInfo(session, id, &arguments);
+  const KivHttpResult result = OrOutOfMemory(KivHttpResult{KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY},
+                                             [&] { return QueryInfo(session, id, &arguments); });
   va_end(arguments);
   return result;
 }
 
 KIV_API KivHttpResult kivHTTPSendRequest(KivHttpSession* session) {
-  if (!session || session->sent.exchange(true)) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
-  session->current_url = session->request.url;
-  session->ticks[KivHttpSession::kSent] = Now();
-  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "kivHTTPSendRequest, id=%u, method=%d, url=%s", session->id, session->request.method,
-               MaskedUrl(session->request.url).c_str());
+  if (!session) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
+  {
+    std::lock_guard lock(session->options_mutex);
+    if (session->sent.exchange(true)) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
+  }
   const uint32_t id = session->id;
-  const bool posted = async_run_safe(
-      [id] {
-        if (KivHttpSession* sent = FindSession(id)) sent->Accept();
-      },
-      true);
+  const bool posted = OrOutOfMemory(false, [&] {
+    session->current_url = session->request.url;
+    session->ticks[KivHttpSession::kSent] = Now();
+    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "kivHTTPSendRequest, id=%u, method=%d, url=%s", session->id,
+                 session->request.method, MaskedUrl(session->request.url).c_str());
+    return async_run_safe(
+        [id] {
+          if (KivHttpSession* sent = FindSession(id)) sent->Accept();
+        },
+        true);
+  });
   if (!posted) {
     session->sent = false;
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "kivHTTPSendRequest, fail to async_run_safe, id=%u.", id);
@@ -455,8 +492,11 @@ KIV_API KivHttpResult kivHTTPCancelRequest(KivHttpSession* session) {
   session->cancel = true;
   // A session that waits on the network hears of it at once.
   const uint32_t id = session->id;
-  async_run_safe([id] {
-    if (KivHttpSession* cancelled = FindSession(id)) cancelled->OnCancelSignal();
+  // Without the signal the session still ends, at its next step.
+  OrOutOfMemory(false, [&] {
+    return async_run_safe([id] {
+      if (KivHttpSession* cancelled = FindSession(id)) cancelled->OnCancelSignal();
+    });
   });
   return KIV_HTTP_ERROR_CODE_OK;
 }
@@ -464,11 +504,14 @@ KIV_API KivHttpResult kivHTTPCancelRequest(KivHttpSession* session) {
 KIV_API KivHttpResult kivHTTPClose(KivHttpSession* session) {
   if (!session) return KIV_HTTP_ERROR_CODE_INVALID_ARG;
   const uint32_t id = session->id;
-  if (!async_run_safe([id] {
-        if (KivHttpSession* closed = FindSession(id)) closed->RequestClose();
-      })) {
-    // Without a loop nothing can still be under way for this session.
-    DeleteWithoutLoop(session);
-  }
+  // Unless the close could be posted, or there is no loop, the session stays the caller's, to close again.
+  std::optional<bool> posted = OrOutOfMemory(std::optional<bool>(), [&] {
+    return std::optional<bool>(async_run_safe([id] {
+      if (KivHttpSession* closed = FindSession(id)) closed->RequestClose();
+    }));
+  });
+  if (!posted) return KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
+  // Without a loop nothing can still be under way for this session.
+  if (!*posted) DeleteWithoutLoop(session);
   return KIV_HTTP_ERROR_CODE_OK;
 }

@@ -44,6 +44,7 @@ struct Context {
   std::unique_ptr<TaskManager> stopped_task_manager;
   std::shared_ptr<OptionStore> options;
   uint64_t serial = 0;
+  Workers* workers = nullptr;
 };
 
 // The context pointer, which other threads read under the global lock. The loop thread publishes it only once the
@@ -123,6 +124,7 @@ void FinishStopping(Context* ctx) {
   }
   KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_uninit_flow_finish, we will stop the loop now");
   ctx->modules->pool.Clear();
+  CloseWorkers(ctx->workers);
   uv_close(reinterpret_cast<uv_handle_t*>(&ctx->queue_signal), nullptr);
   ctx->deferred_closed = true;
   ctx->deferred.clear();
@@ -161,6 +163,7 @@ void LoopThread(Context* ctx) {
   uv_async_init(&ctx->loop, &ctx->queue_signal, DrainQueue);
   uv_prepare_init(&ctx->loop, &ctx->deferred_before_poll);
   uv_check_init(&ctx->loop, &ctx->deferred_after_poll);
+  ctx->workers = StartWorkers(&ctx->loop);
   ctx->modules = std::make_unique<ClientModules>();
   ctx->task_manager = std::make_unique<TaskManager>();
   if (fail_next_task_manager.exchange(false) || !ctx->task_manager->Start()) ctx->task_manager.reset();
@@ -177,6 +180,7 @@ void LoopThread(Context* ctx) {
   ctx->modules.reset();
   uv_run(&ctx->loop, UV_RUN_DEFAULT);
   uv_loop_close(&ctx->loop);
+  FreeWorkers(ctx->workers);
   KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "loop_thread, thread exits, ret=%d.", result);
 }
 
@@ -264,6 +268,11 @@ bool async_run(std::function<void()> function) {
   }
   ctx->deferred.push_back(std::move(function));
   return true;
+}
+
+bool QueueWork(WorkJob* job) {
+  Context* ctx = LoopContext();
+  return ctx && QueueWork(ctx->workers, job);
 }
 
 uv_loop_t* get_uv_loop() {

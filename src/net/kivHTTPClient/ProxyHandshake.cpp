@@ -1,5 +1,6 @@
 #include "net/kivHTTPClient/ProxyHandshake.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Kiv::Http {
@@ -48,6 +49,8 @@ uint32_t ProxyHandshake::Start() {
     KIV_HTTP_LOG(KIV_HTTP_LOG_TRACE, "sock5_proxy_connect, target=%s:%d proxy=%s:%d", host_.c_str(), port_,
                  proxy_.host.c_str(), proxy_.port);
   }
+  // The connect time-out covers the whole handshake, not only the connect: each step waits at most for what is left.
+  deadline_ = Now() + static_cast<uint64_t>(timeout_);
   connector_ = std::make_unique<Connector>(proxy_.host, proxy_.port, timeout_,
                                            [this](uint32_t status, UvHandle<uv_tcp_t> tcp, std::string address) {
                                              OnProxyConnected(status, std::move(tcp), std::move(address));
@@ -83,8 +86,14 @@ void ProxyHandshake::OnProxyConnected(uint32_t status, UvHandle<uv_tcp_t> tcp, s
     StartSocks();
 }
 
+int32_t ProxyHandshake::TimeLeft() const {
+  const uint64_t now = Now();
+  const uint64_t left = deadline_ > now ? deadline_ - now : 1;
+  return static_cast<int32_t>(std::min<uint64_t>(left, kReplyTimeout));
+}
+
 void ProxyHandshake::Write(std::string bytes, std::function<void()> next) {
-  const uint32_t error = stream_->Write(bytes, kReplyTimeout, [this, next](uint32_t result) {
+  const uint32_t error = stream_->Write(bytes, TimeLeft(), [this, next](uint32_t result) {
     if (result != 0) {
       const int status = stream_ ? stream_->last_error : 0;
       switch (step_) {
@@ -127,7 +136,7 @@ void ProxyHandshake::ReadReply(Judge judge, std::function<void()> next) {
 
 void ProxyHandshake::ReadMore() {
   const uint32_t error =
-      stream_->Read(read_buffer_.data(), read_buffer_.size(), kReplyTimeout, [this](uint32_t result, size_t count) {
+      stream_->Read(read_buffer_.data(), read_buffer_.size(), TimeLeft(), [this](uint32_t result, size_t count) {
         if (result == KIV_HTTP_ERROR_CODE_RECV_TIMEOUT && proxy_.type == KIV_HTTP_PROXY_HTTP) {
           KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_timeout, timeout");
           result = KIV_HTTP_ERROR_CODE_CONNECT_PROXY_FAIL_RECV;

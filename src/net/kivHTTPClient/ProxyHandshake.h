@@ -22,6 +22,9 @@ class ProxyHandshake {
   void ReadReply(Judge judge, std::function<void()> next);
   void ReadMore();
   void Finish(uint32_t status);
+  /// How long the next write or read may wait: what is left of the connect time-out, at most the time-out of one
+  /// reply, and at least a millisecond.
+  int32_t TimeLeft() const;
 
   void StartHttp();
   void OnHttpReply();
@@ -35,6 +38,7 @@ class ProxyHandshake {
   uint16_t port_;
   ProxyInfo proxy_;
   int32_t timeout_;
+  uint64_t deadline_ = 0;
   Connector::Done done_;
   std::unique_ptr<Connector> connector_;
   std::unique_ptr<Stream> stream_;

@@ -357,6 +357,17 @@ void KivHttpSession::Defer(std::function<void(KivHttpSession*)> step, const char
   }
 }
 
+namespace {
+
+// The session whose job runs on this thread, whose callbacks may read the answer as it stands.
+thread_local const KivHttpSession* job_of = nullptr;
+
+}  // namespace
+
+bool KivHttpSession::MayReadAnswer() const {
+  return answer_final.load(std::memory_order_acquire) || job_of == this || (is_loop_thread() && !job_pending_);
+}
+
 bool KivHttpSession::Work(std::function<void()> job, std::function<void(int status)> after, bool at_once) {
   if (at_once && !job_pending_) {
     job();
@@ -368,17 +379,21 @@ bool KivHttpSession::Work(std::function<void()> job, std::function<void(int stat
   job_ = std::move(job);
   after_job_ = std::move(after);
   work_.data = this;
+  work_.work = [](WorkJob* work) {
+    auto* session = static_cast<KivHttpSession*>(work->data);
+    job_of = session;
+    session->job_();
+    job_of = nullptr;
+  };
+  work_.after = [](WorkJob* work, int status) {
+    auto* session = static_cast<KivHttpSession*>(work->data);
+    session->job_pending_ = false;
+    session->job_ = nullptr;
+    const std::function<void(int)> after = std::move(session->after_job_);
+    after(status);
+  };
   job_pending_ = true;
-  const int queued = uv_queue_work(
-      loop, &work_, [](uv_work_t* work) { static_cast<KivHttpSession*>(work->data)->job_(); },
-      [](uv_work_t* work, int status) {
-        auto* session = static_cast<KivHttpSession*>(work->data);
-        session->job_pending_ = false;
-        session->job_ = nullptr;
-        const std::function<void(int)> after = std::move(session->after_job_);
-        after(status);
-      });
-  if (queued != 0) {
+  if (!QueueWork(&work_)) {
     job_pending_ = false;
     job_ = nullptr;
     after_job_ = nullptr;
@@ -1512,6 +1527,8 @@ void KivHttpSession::Complete(uint32_t code) {
   }
   connection.reset();
   if (response) CloseFile(response->file);
+  // Nothing changes the answer or the current URL from here on, so other threads may read them.
+  answer_final.store(true, std::memory_order_release);
 
   const auto report = [this] {
     const uint32_t code = static_cast<uint32_t>(result);

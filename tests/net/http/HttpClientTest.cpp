@@ -2,7 +2,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
+#include <set>
 
 #include "net/http/ClientFixture.h"
 #include "net/kivHTTPClient/HttpUtil.h"
@@ -545,6 +547,112 @@ TEST_F(HttpClientTest, AnswersQueries) {
   EXPECT_STREQ(etag, "\"x\"");
   EXPECT_EQ(kivHTTPQueryInfo(session, KIV_HTTP_INFO_URL, &url), 0u);
   EXPECT_EQ(url, server.Url("/r"));
+}
+
+// A host that shows progress polls from a thread of its own while the session runs, through redirects and answers of
+// many headers. Each answer is either not there yet or the final one, never a record that the client is still filling
+// or has let go of; inside a callback of the session the answer is the one being read.
+TEST_F(HttpClientTest, AnswersQueriesFromAnyThreadAtAnyMoment) {
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += "X-Many-" + std::to_string(i) + ": " + std::string(24, 'v') + "\r\n";
+  HttpServer server;
+  server.On("/a", Respond(302, "", "Location: /b\r\n" + many));
+  server.On("/b", Respond(301, "", "Location: /c\r\n" + many));
+  server.On("/c", Respond(200, "final", many));
+  static std::atomic<uint32_t> status_inside;
+  static std::atomic<uint64_t> length_inside;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    status_inside = 0;
+    length_inside = 0;
+    Session session(KIV_HTTP_METHOD_GET, server.Url("/a"));
+    if (round % 2) {
+      kivHTTPSetOption(
+          session, KIV_HTTP_OPTION_ON_DATA, +[](KivHttpSession* inside, void*, uint64_t, const char*, int32_t) {
+            uint32_t status = 0;
+            uint64_t length = 0;
+            kivHTTPQueryInfo(inside, KIV_HTTP_INFO_STATUS_CODE, &status);
+            kivHTTPQueryInfo(inside, KIV_HTTP_INFO_CONTENT_LENGTH, &length);
+            status_inside = status;
+            length_inside = length;
+          });
+    }
+    std::atomic<bool> done = false;
+    std::mutex wrong_mutex;
+    std::set<std::string> wrong;
+    std::thread poller([&] {
+      const std::string final_url = server.Url("/c");
+      std::string headers;
+      while (!done) {
+        const auto note = [&](std::string what) {
+          std::lock_guard lock(wrong_mutex);
+          wrong.insert(std::move(what));
+        };
+        uint32_t status = 0;
+        if (kivHTTPQueryInfo(session, KIV_HTTP_INFO_STATUS_CODE, &status) == 0 && status != 200)
+          note("status " + std::to_string(status));
+        const char* reason = nullptr;
+        if (kivHTTPQueryInfo(session, KIV_HTTP_INFO_REASON, &reason) == 0 && std::string(reason) != "OK")
+          note("reason " + std::string(reason));
+        const char* effective = nullptr;
+        if (kivHTTPQueryInfo(session, KIV_HTTP_INFO_EFFECTIVE_URL, &effective) == 0 && effective &&
+            effective != final_url)
+          note("effective url " + std::string(effective));
+        // The process-wide settings may change meanwhile, each to what it was.
+        kivHTTPSetConfig(KIV_HTTP_CONFIG_KEEP_ALIVE_REUSE, 0);
+        kivHTTPSetDefaultProxy(nullptr);
+        kivHTTPSetUseThirdLSP(false);
+        kivHTTPSetLogCallback(CollectLog);
+        char folder[8];
+        int32_t folder_size = sizeof folder;
+        kivHTTPGetDownloadDirectory(folder, &folder_size);
+        int32_t size = 0;
+        if (kivHTTPQueryInfo(session, KIV_HTTP_INFO_ALL_HEADERS, nullptr, &size) == 0) {
+          headers.assign(static_cast<size_t>(size), '\0');
+          if (kivHTTPQueryInfo(session, KIV_HTTP_INFO_ALL_HEADERS, headers.data(), &size) != 0 ||
+              headers.find("Location") != std::string::npos || headers.find("X-Many-299") == std::string::npos)
+            note("headers of " + std::to_string(size) + " bytes");
+        }
+      }
+    });
+    const KivHttpResult result = session.Run();
+    done = true;
+    poller.join();
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(session.Body(), round % 2 ? "" : "final");
+    EXPECT_THAT(wrong, IsEmpty());
+    if (round % 2) {
+      EXPECT_EQ(status_inside, 200u);
+      EXPECT_EQ(length_inside, 5u);
+    }
+  }
+}
+
+// Options set on one thread while another sends the session either all go out with it or are refused.
+TEST_F(HttpClientTest, TakesOrRefusesEachOptionSetWhileTheSessionIsSent) {
+  HttpServer server;
+  server.On("/r", Respond(200, "ok"));
+  for (int round = 0; round < 16; ++round) {
+    SCOPED_TRACE(round);
+    Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
+    std::atomic<int> taken = 0;
+    std::atomic<bool> go = false;
+    std::thread setter([&] {
+      while (!go) std::this_thread::yield();
+      for (int i = 0; i < 400; ++i) {
+        if (kivHTTPSetOption(session, KIV_HTTP_OPTION_HEADER, "X-N", "%d", i) == 0) ++taken;
+      }
+    });
+    go = true;
+    std::this_thread::sleep_for(std::chrono::microseconds(50 * round));
+    const KivHttpResult result = session.Run();
+    setter.join();
+    EXPECT_EQ(result, 0u);
+    const std::string head = server.Requests().at(static_cast<size_t>(round)).head;
+    int sent = 0;
+    for (size_t at = head.find("\r\nX-N: "); at != std::string::npos; at = head.find("\r\nX-N: ", at + 1)) ++sent;
+    EXPECT_EQ(sent, taken.load());
+  }
 }
 
 TEST_F(HttpClientTest, ReadsAContentRangeWholeOrNotAtAll) {
@@ -1595,6 +1703,45 @@ TEST_F(HttpClientTest, TunnelsThroughAnHttpProxy) {
   }
 }
 
+// The connect time-out covers the handshake with the proxy, however slowly the proxy answers: a reply that trickles in
+// a byte at a time, or a silence after the first byte.
+TEST_F(HttpClientTest, EndsAProxyHandshakeWithinTheConnectTimeOut) {
+  struct Case {
+    const char* name;
+    uint32_t type;
+    KivHttpResult result;
+  };
+  const Case cases[] = {
+      {"HTTP", KIV_HTTP_PROXY_HTTP, KIV_HTTP_ERROR_CODE_CONNECT_PROXY_FAIL_RECV},
+      {"SOCKS5", KIV_HTTP_PROXY_SOCKS5, KIV_HTTP_ERROR_CODE_RECV_TIMEOUT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TcpServer proxy([&](Peer& peer) {
+      if (c.type == KIV_HTTP_PROXY_SOCKS5) {
+        peer.Read(3);
+        peer.Send("\5");
+        peer.WaitForClose();
+        return;
+      }
+      peer.ReadThrough("\r\n\r\n");
+      const std::string reply = "HTTP/1.1 200 Connection established\r\nX-Slow: " + std::string(64, 's');
+      for (const char byte : reply) {
+        if (!peer.Send(std::string(1, byte))) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      }
+    });
+    const std::string host = "127.0.0.1";
+    const KivHttpProxyInfo info{c.type, host.c_str(), proxy.Port(), nullptr, nullptr, nullptr};
+    Session session(KIV_HTTP_METHOD_GET, "http://target.test/x", &info);
+    kivHTTPSetOption(session, KIV_HTTP_OPTION_CONNECT_TIMEOUT, 1000);
+    kivHTTPSetOption(session, KIV_HTTP_OPTION_TRANSFER_TIMEOUT, 1000);
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(session.Run(), c.result);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(2500));
+  }
+}
+
 TEST_F(HttpClientTest, TunnelsThroughASocks5Proxy) {
   struct Case {
     const char* user;
@@ -1980,6 +2127,22 @@ TEST_F(HttpClientTest, StressCancelsClosesAndShutsDownFromManyThreads) {
     EXPECT_EQ(completed, sent.load());
   }
 }
+
+#if INTPTR_MAX == INT32_MAX
+// A 32-bit process has no room for a copy of a 2 GiB body: the option is refused as out of memory, the caller goes on,
+// and the session is as it was. A 64-bit one would make the copy, so only the 32-bit build asks.
+TEST_F(HttpClientTest, RefusesAnOptionThatMemoryCannotHold) {
+  HttpServer server;
+  server.On("/r", Respond(200, "ok"));
+  Session session(KIV_HTTP_METHOD_POST, server.Url("/r"));
+  ASSERT_EQ(kivHTTPSetOption(session, KIV_HTTP_OPTION_BODY, "kept", 4), 0u);
+  EXPECT_EQ(kivHTTPSetOption(session, KIV_HTTP_OPTION_BODY, "x", INT32_MAX), KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY);
+  EXPECT_EQ(kivHTTPSetOption(session, KIV_HTTP_OPTION_FORM_DATA, "part", "x", INT32_MAX, "x.bin"),
+            KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY);
+  ASSERT_EQ(session.Run(), 0u);
+  EXPECT_EQ(server.Requests().at(0).body, "kept");
+}
+#endif
 
 TEST_F(HttpClientTest, ChecksItsArguments) {
   EXPECT_EQ(kivHTTPOpen(KIV_HTTP_METHOD_GET, "http://x/", nullptr, nullptr, nullptr), nullptr);

@@ -4,6 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <chrono>
+#include <string>
 #include <vector>
 
 #include "net/http/ClientFixture.h"
@@ -94,6 +98,66 @@ TEST_F(HttpClientTest, GivesTheOtherFamilyTheWholeTimeOut) {
   kivHTTPSetOption(answered, KIV_HTTP_OPTION_CONNECT_TIMEOUT, 300);
   ASSERT_EQ(answered.Run(), 0u);
   EXPECT_EQ(answered.Body(), "over IPv4");
+}
+
+size_t ThreadCount() {
+  size_t count = 0;
+  if (DIR* tasks = opendir("/proc/self/task")) {
+    while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
+    closedir(tasks);
+  }
+  return count;
+}
+
+// Sessions that ask for names whose server does not answer end by their connect time-out; meanwhile those that ask
+// for one name share its lookup, and lookups of many names take no more than a few threads. None of it holds up the
+// shutdown.
+TEST_F(HttpClientTest, SharesAndBoundsLookupsOfNamesThatHang) {
+  HttpServer server;
+  server.On("/r", Respond(200, "x"));
+  // The worker pool and the server are up before the count.
+  Session warm(KIV_HTTP_METHOD_GET, server.Url("/r"));
+  ASSERT_EQ(warm.Run(), 0u);
+  const size_t before = ThreadCount();
+  struct Round {
+    int names;
+    size_t most_threads;
+  };
+  for (const Round round : {Round{1, 1}, Round{40, 8}}) {
+    SCOPED_TRACE(round.names);
+    for (int n = 0; n < round.names; ++n) {
+      // What they answer once let go.
+      Http::TestHooks::ResolveTo("hang" + std::to_string(n) + ".test", {"127.0.0.1"});
+      Http::TestHooks::HoldLookups("hang" + std::to_string(n) + ".test");
+    }
+    std::vector<std::unique_ptr<Session>> sessions;
+    size_t most = 0;
+    for (int i = 0; i < 200; ++i) {
+      const std::string url =
+          "http://hang" + std::to_string(i % round.names) + ".test:" + std::to_string(server.Port()) + "/r";
+      sessions.push_back(std::make_unique<Session>(KIV_HTTP_METHOD_GET, url));
+      kivHTTPSetOption(*sessions.back(), KIV_HTTP_OPTION_PRIORITY, KIV_HTTP_PRIORITY_HIGH);
+      kivHTTPSetOption(*sessions.back(), KIV_HTTP_OPTION_CONNECT_TIMEOUT, 300);
+      ASSERT_EQ(kivHTTPSendRequest(*sessions.back()), 0u);
+      most = std::max(most, ThreadCount());
+    }
+    for (auto& session : sessions) EXPECT_EQ(session->outcome.Wait(), KIV_HTTP_ERROR_CODE_FAIL_CONNECT);
+    most = std::max(most, ThreadCount());
+    EXPECT_LE(most, before + round.most_threads);
+    sessions.clear();
+    Http::TestHooks::ReleaseLookups();
+  }
+  // Held again, a lookup does not keep the client from stopping.
+  Http::TestHooks::HoldLookups("hang0.test");
+  Session held(KIV_HTTP_METHOD_GET, "http://hang0.test:" + std::to_string(server.Port()) + "/r");
+  ASSERT_EQ(kivHTTPSendRequest(held), 0u);
+  const auto start = std::chrono::steady_clock::now();
+  kivHTTPShutdown();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(held.outcome.Wait(), KIV_HTTP_ERROR_CODE_CANCEL);
+  Http::TestHooks::ReleaseLookups();
+  for (int n = 0; n < 40; ++n) Http::TestHooks::ResolveTo("hang" + std::to_string(n) + ".test", {});
+  ASSERT_EQ(kivHTTPStartup(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,246 @@
+#include "net/kivHTTPClient/Resolver.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "foundation/Strings.h"
+#include "net/kivHTTPClient/TestHooks.h"
+#include "platform/DetachedThread.h"
+
+namespace Kiv::Http {
+namespace {
+
+// --- What tests make of names ----------------------------------------------------------------------------------------
+
+struct TestNames {
+  std::mutex mutex;
+  std::map<std::string, std::vector<std::string>> given;
+  std::condition_variable held_changed;
+  std::set<std::string> held;
+  // Lookups that a test held and that have not yet answered.
+  int held_lookups = 0;
+};
+
+// Never destroyed: a lookup that returns as the process ends still finds it.
+TestNames& Tests() {
+  static TestNames& names = *new TestNames;
+  return names;
+}
+
+/// The addresses a test has given `host`, as the resolver would answer them; none when the system answers.
+std::optional<std::vector<sockaddr_storage>> TestAddresses(const std::string& host) {
+  TestNames& tests = Tests();
+  std::lock_guard lock(tests.mutex);
+  const auto found = tests.given.find(host);
+  if (found == tests.given.end()) return std::nullopt;
+  std::vector<sockaddr_storage> addresses;
+  for (const std::string& text : found->second) {
+    sockaddr_storage address{};
+    if (uv_ip4_addr(text.c_str(), 0, reinterpret_cast<sockaddr_in*>(&address)) == 0 ||
+        uv_ip6_addr(text.c_str(), 0, reinterpret_cast<sockaddr_in6*>(&address)) == 0)
+      addresses.push_back(address);
+  }
+  return addresses;
+}
+
+/// False at once when the test holds no lookup of `host`.
+bool WaitWhileHeld(const std::string& host) {
+  TestNames& tests = Tests();
+  std::unique_lock lock(tests.mutex);
+  if (!tests.held.contains(host)) return false;
+  ++tests.held_lookups;
+  tests.held_changed.wait(lock, [&] { return !tests.held.contains(host); });
+  return true;
+}
+
+void HeldLookupAnswered() {
+  TestNames& tests = Tests();
+  std::lock_guard lock(tests.mutex);
+  --tests.held_lookups;
+  tests.held_changed.notify_all();
+}
+
+// --- Asking the system -----------------------------------------------------------------------------------------------
+
+// The resolver's codes differ from system to system. A lookup's status is the event library's, as its own lookups
+// give it, so that the log says the same of a name on every system.
+int LookupStatus(int code) {
+  static constexpr std::pair<int, int> kStatuses[] = {
+      {EAI_AGAIN, UV_EAI_AGAIN},   {EAI_BADFLAGS, UV_EAI_BADFLAGS}, {EAI_FAIL, UV_EAI_FAIL},
+      {EAI_FAMILY, UV_EAI_FAMILY}, {EAI_MEMORY, UV_EAI_MEMORY},     {EAI_NODATA, UV_EAI_NODATA},
+      {EAI_NONAME, UV_EAI_NONAME}, {EAI_SERVICE, UV_EAI_SERVICE},   {EAI_SOCKTYPE, UV_EAI_SOCKTYPE},
+  };
+  if (code == 0) return 0;
+  for (const auto& [system, status] : kStatuses)
+    if (code == system) return status;
+  return uv_translate_sys_error(code);
+}
+
+int AskTheSystem(const std::string& host, std::vector<sockaddr_storage>& addresses) {
+  if (auto given = TestAddresses(host)) {
+    addresses = std::move(*given);
+    return 0;
+  }
+  addrinfo hints{};
+  hints.ai_flags = AI_ADDRCONFIG;
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* result = nullptr;
+  const int status = LookupStatus(getaddrinfo(host.c_str(), nullptr, &hints, &result));
+  for (const addrinfo* entry = status == 0 ? result : nullptr; entry; entry = entry->ai_next) {
+    if (entry->ai_addrlen > sizeof(sockaddr_storage)) continue;
+    sockaddr_storage address{};
+    std::memcpy(&address, entry->ai_addr, entry->ai_addrlen);
+    addresses.push_back(address);
+  }
+  if (result) freeaddrinfo(result);
+  return status;
+}
+
+// --- Shared lookups --------------------------------------------------------------------------------------------------
+
+struct Lookup {
+  std::string host;
+  std::vector<std::pair<uint64_t, Resolver::Answer>> waiters;
+  bool running = false;
+};
+
+struct Lookups {
+  std::mutex mutex;
+  /// Under way or queued, by the name in lower case, as names are compared.
+  std::map<std::string, std::shared_ptr<Lookup>> by_name;
+  std::deque<std::shared_ptr<Lookup>> queued;
+  int threads = 0;
+  uint64_t last_ticket = 0;
+};
+
+// Never destroyed, since its threads may outlive everything else.
+Lookups& Shared() {
+  static Lookups& lookups = *new Lookups;
+  return lookups;
+}
+
+std::string NameKey(const std::string& host) {
+  std::string key = host;
+  for (char& c : key) c = ToLower(c);
+  return key;
+}
+
+// One lookup's thread, which takes the queued lookups in turn and ends when there is none.
+void Serve() {
+  Lookups& shared = Shared();
+  for (;;) {
+    std::shared_ptr<Lookup> lookup;
+    {
+      std::lock_guard lock(shared.mutex);
+      if (shared.queued.empty()) {
+        --shared.threads;
+        return;
+      }
+      lookup = std::move(shared.queued.front());
+      shared.queued.pop_front();
+      lookup->running = true;
+    }
+    const bool held = WaitWhileHeld(lookup->host);
+    std::vector<sockaddr_storage> addresses;
+    const int status = AskTheSystem(lookup->host, addresses);
+    std::vector<std::pair<uint64_t, Resolver::Answer>> waiters;
+    {
+      std::lock_guard lock(shared.mutex);
+      // Whoever asks from now on is asking anew.
+      if (const auto found = shared.by_name.find(NameKey(lookup->host));
+          found != shared.by_name.end() && found->second == lookup)
+        shared.by_name.erase(found);
+      waiters.swap(lookup->waiters);
+    }
+    for (const auto& [ticket, answer] : waiters) answer(status, addresses);
+    if (held) HeldLookupAnswered();
+  }
+}
+
+/// Drops a lookup that nobody waits for and that has not started. Under the lock.
+void DropIfUnwanted(Lookups& shared, std::map<std::string, std::shared_ptr<Lookup>>::iterator found) {
+  if (!found->second->waiters.empty() || found->second->running) return;
+  std::erase(shared.queued, found->second);
+  shared.by_name.erase(found);
+}
+
+}  // namespace
+
+uint64_t Resolver::Ask(const std::string& host, Answer answer) {
+  Lookups& shared = Shared();
+  std::unique_lock lock(shared.mutex);
+  const uint64_t ticket = ++shared.last_ticket;
+  const std::string key = NameKey(host);
+  std::shared_ptr<Lookup>& lookup = shared.by_name[key];
+  if (lookup) {
+    lookup->waiters.emplace_back(ticket, std::move(answer));
+    return ticket;
+  }
+  lookup = std::make_shared<Lookup>();
+  lookup->host = host;
+  lookup->waiters.emplace_back(ticket, std::move(answer));
+  shared.queued.push_back(lookup);
+  if (shared.threads >= kMaxThreads) return ticket;
+  ++shared.threads;
+  lock.unlock();
+  if (Platform::RunDetached(Serve)) return ticket;
+  lock.lock();
+  --shared.threads;
+  // The lookups of a thread that is still there get to this one too; without one, this ticket is answered never.
+  if (shared.threads > 0) return ticket;
+  if (const auto found = shared.by_name.find(key); found != shared.by_name.end()) {
+    std::erase_if(found->second->waiters, [ticket](const auto& waiter) { return waiter.first == ticket; });
+    DropIfUnwanted(shared, found);
+  }
+  return 0;
+}
+
+void Resolver::Leave(const std::string& host, uint64_t ticket) {
+  Lookups& shared = Shared();
+  Answer gone;
+  std::lock_guard lock(shared.mutex);
+  const auto found = shared.by_name.find(NameKey(host));
+  if (found == shared.by_name.end()) return;
+  auto& waiters = found->second->waiters;
+  if (const auto mine = std::ranges::find(waiters, ticket, &std::pair<uint64_t, Answer>::first);
+      mine != waiters.end()) {
+    // Let go of outside the lock, since it may hold anything.
+    gone = std::move(mine->second);
+    waiters.erase(mine);
+  }
+  DropIfUnwanted(shared, found);
+}
+
+void TestHooks::HoldLookups(const std::string& host) {
+  TestNames& tests = Tests();
+  std::lock_guard lock(tests.mutex);
+  tests.held.insert(host);
+}
+
+void TestHooks::ReleaseLookups() {
+  TestNames& tests = Tests();
+  std::unique_lock lock(tests.mutex);
+  tests.held.clear();
+  tests.held_changed.notify_all();
+  tests.held_changed.wait(lock, [&] { return tests.held_lookups == 0; });
+}
+
+void TestHooks::ResolveTo(const std::string& host, std::vector<std::string> addresses) {
+  TestNames& tests = Tests();
+  std::lock_guard lock(tests.mutex);
+  if (addresses.empty())
+    tests.given.erase(host);
+  else
+    tests.given[host] = std::move(addresses);
+}
+
+}  // namespace Kiv::Http
