@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <numeric>
+#include <stdexcept>
 #include <utility>
 
 #include "graphics/Gradient.h"
@@ -43,6 +44,10 @@ constexpr std::array<DashPattern, 5> kDashStyles = {{
     {4, {3, 3, 1, 3}},
     {6, {3, 3, 1, 3, 1, 3}},
 }};
+
+// Skia keeps a record for each save that the matrix or the clip changes under, in a stack that running out of memory
+// would leave broken. Drawings nest a few dozen deep, and a loop that saves without end is stopped here instead.
+constexpr int kMaxSaves = 1 << 16;
 
 // Skia makes every dash of an outline, visible or not, and fills them as one path. Beyond this many that takes
 // seconds, so the outline is drawn solid.
@@ -129,6 +134,7 @@ Canvas::Canvas(RefPtr<Bitmap> bitmap) : state_(std::make_unique<State>(std::move
 Canvas::~Canvas() = default;
 
 int32_t Canvas::Save() {
+  if (state_->skia.getSaveCount() > kMaxSaves) throw std::length_error("too many saves");
   state_->paints.Save();
   return state_->skia.save();
 }

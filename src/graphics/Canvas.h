@@ -44,7 +44,8 @@ struct PointF {
 /// stroke and font. The paint starts out as a smooth, opaque black fill.
 ///
 /// Any number is a safe argument. What cannot be drawn, such as a shape with a coordinate that is not finite, is not,
-/// and an outline that would have tens of thousands of dashes is drawn solid.
+/// and an outline that would have tens of thousands of dashes is drawn solid. A call that runs out of memory throws
+/// std::bad_alloc and draws nothing more.
 class Canvas {
  public:
   static constexpr size_t kMaxPolygonPoints = 4;
@@ -56,7 +57,7 @@ class Canvas {
   ~Canvas();
 
   /// Saves the matrix, the clip and the paint, but not the dash style. Returns 1 plus the number of earlier saves
-  /// that are still open.
+  /// that are still open. Past 65536 open saves it throws std::length_error.
   int32_t Save();
   /// Undoes the latest Save. Without one it resets the paint.
   void Restore();
