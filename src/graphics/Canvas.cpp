@@ -286,10 +286,17 @@ void Canvas::DrawBitmap(const Bitmap& bitmap, const KivRect& destination) {
 }
 
 void Canvas::DrawBitmap(const Bitmap& bitmap, const KivRect& source, const KivRect& destination) {
+  DrawBitmapInto(bitmap, source,
+                 RectF{static_cast<float>(destination.left), static_cast<float>(destination.top),
+                       static_cast<float>(destination.right), static_cast<float>(destination.bottom)});
+}
+
+void Canvas::DrawBitmapInto(const Bitmap& bitmap, const KivRect& source, const RectF& destination) {
   // Skia would read pixels that it has already drawn over.
   const sk_sp<SkImage> copy =
       ShareMemory(bitmap.GetPixels(), GetPixels()) ? SkImage::MakeRasterCopy(ToSkia(bitmap.GetPixels())) : nullptr;
-  state_->skia.drawImageRect(copy ? copy.get() : &bitmap.GetImage(), ToSkia(source), ToSkia(destination),
+  state_->skia.drawImageRect(copy ? copy.get() : &bitmap.GetImage(), ToSkia(source),
+                             SkRect::MakeLTRB(destination.left, destination.top, destination.right, destination.bottom),
                              &state_->GetPaint(), SkCanvas::kFast_SrcRectConstraint);
 }
 

@@ -40,6 +40,10 @@ struct PointF {
   float x, y;
 };
 
+struct RectF {
+  float left, top, right, bottom;
+};
+
 /// Draws into a bitmap through a matrix and a clip, with one current paint: colour or gradient, alpha, blend mode,
 /// stroke and font. The paint starts out as a smooth, opaque black fill.
 ///
@@ -122,6 +126,8 @@ class Canvas {
   /// Scales the bitmap, or its part `source`, into `destination`. It may be the one that this canvas draws into.
   void DrawBitmap(const Bitmap& bitmap, const KivRect& destination);
   void DrawBitmap(const Bitmap& bitmap, const KivRect& source, const KivRect& destination);
+  /// The same into a destination whose edges need not be whole.
+  void DrawBitmapInto(const Bitmap& bitmap, const KivRect& source, const RectF& destination);
   /// Scales a picture kept of what was drawn, not the one that this canvas draws into, into `destination`. Whatever
   /// the clip, each pixel comes out the same, so a part drawn again matches the same part drawn whole.
   void DrawCopy(const Bitmap& bitmap, const KivRect& destination);

@@ -105,6 +105,7 @@ bool JPEGDecoder::Open() {
            .size = {static_cast<int32_t>(jpeg_.output_width), static_cast<int32_t>(jpeg_.output_height)},
            .bits_per_pixel = options_.want_rgba32 ? 32 : 24};
   info_.orientation = FindOrientation();
+  info_.covered = KivRect::At({}, info_.size);
   return true;
 }
 

@@ -48,6 +48,7 @@ void PNGDecoder::ReadHeader() {
                     static_cast<int32_t>(png_get_image_height(png_, header_))},
            .bits_per_pixel = png_get_channels(png_, header_) * png_get_bit_depth(png_, header_),
            .palette_count = static_cast<int32_t>(GetColours().size())};
+  info_.covered = KivRect::At({}, info_.size);
 }
 
 void PNGDecoder::ChooseTransformations() {

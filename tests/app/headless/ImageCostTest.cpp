@@ -1,0 +1,49 @@
+#include "app/resources/ImageLoader.h"
+#include "graphics/Canvas.h"
+#include "support/FakeSurface.h"
+#include "support/Package.h"
+#include "support/Pixels.h"
+#include "support/Test.h"
+#include "support/headless/Allocations.h"
+
+namespace Kiv {
+namespace {
+
+using namespace std::string_literals;
+
+// A GIF of 11000 by 11000 pixels whose one frame is a white pixel at (5, 7).
+const std::string kLargeScreen =
+    "GIF89a\xF8\x2A\xF8\x2A\x80\0\0"s
+    "\0\0\0\xFF\xFF\xFF"s
+    "\x2C\x05\0\x07\0\x01\0\x01\0\0"s
+    "\x02\x02\x4C\x01\0\x3B"s;
+
+// What a file of a few bytes costs stays within reach of a 32-bit process.
+TEST(ImageCostTest, AFrameSmallerThanItsScreenGetsPixelsForItselfAlone) {
+  Testing::TestApp app({{"large.gif", kLargeScreen}});
+  ImageLoader loader;
+  loader.SetApplication(&*app);
+  EXPECT_LT(Testing::LargestAllocation([&] { loader.Load("large.gif"); }), 64 * 1024u);
+  const BitmapRef& picture = *loader.GetBitmapRef();
+  EXPECT_EQ(picture.GetSize(), (KivSize{11000, 11000}));
+  EXPECT_FALSE(picture.IsOpaque());
+
+  // Drawn whole and in part, at its own size and scaled, it shows one white pixel where the frame put it.
+  const RefPtr bitmap = Graphic::Bitmap::Create({20, 20});
+  Graphic::Canvas canvas(bitmap);
+  picture.Draw(canvas, {0, 0, 20, 20}, {0, 0, 20, 20});
+  picture.Draw(canvas, {5, 7, 11000, 11000}, {10, 10, 10 + 10995, 10 + 10993});
+  EXPECT_EQ(Testing::InkBounds(*bitmap), (KivRect{5, 7, 11, 11}));
+  EXPECT_EQ(Testing::PixelAt(*bitmap, 5, 7), 0xFFFFFFFFu);
+  EXPECT_EQ(Testing::PixelAt(*bitmap, 10, 10), 0xFFFFFFFFu);
+  picture.Draw(canvas, {0, 0, 11000, 11000}, {0, 0, 20, 20});
+
+  // An image that takes the picture's size draws it with no surface as large.
+  app.Describe(R"(<View size="40,40"><Image value="large.gif" autosize="true"/></View>)");
+  Testing::FakeSurface surface(*app->GetRootView(""));
+  EXPECT_LT(Testing::LargestAllocation([&] { surface.Paint(); }), 64 * 1024u);
+  EXPECT_EQ(Testing::InkBounds(surface.Paint()), (KivRect{5, 7, 6, 8}));
+}
+
+}  // namespace
+}  // namespace Kiv
