@@ -1,6 +1,7 @@
 #include "graphics/image/GIFDecoder.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Kiv::Graphic {
 namespace {
@@ -25,10 +26,19 @@ bool GIFDecoder::Open() {
   if (!reader_) return false;
   info_ = {.format = ImageFormat::kGif, .size = reader_->GetScreenSize(), .frame_count = 0, .loop_count = 1};
   LookAhead();
-  // A screen of any size costs a few bytes of the file, and the first frame may cover only a little of it.
+  // A screen or a frame of any size costs a few bytes of the file, and what the rest of the file can fill of the first
+  // frame may be only a little of it.
   const bool covers = next_ && !next_->rect.IsEmpty();
-  info_.covered = covers ? next_->rect : KivRect::At({}, {1, 1});
+  info_.covered = covers ? reader_->GetReachableRect(CountBytesLeft()) : KivRect::At({}, {1, 1});
   return true;
+}
+
+uint64_t GIFDecoder::CountBytesLeft() const {
+  const int64_t here = stream_.Tell();
+  const bool measured = stream_.Seek(0, SeekOrigin::kEnd);
+  const int64_t end = stream_.Tell();
+  if (!stream_.Seek(here, SeekOrigin::kStart) || !measured || end < here) return UINT32_MAX;
+  return static_cast<uint64_t>(end - here);
 }
 
 std::optional<FrameInfo> GIFDecoder::DecodeFrame(const FrameBuffer& buffer) {

@@ -139,11 +139,33 @@ bool GIFReader::ReadRows(const auto& use) {
   return true;
 }
 
+// A code of the compressed data has one bit or more, as giflib reads it, and stands for a string of pixels at most one
+// longer than any that came before it, and at most 4096 long.
+KivRect GIFReader::GetReachableRect(uint64_t data_bytes) const {
+  const KivRect& rect = frame_.rect;
+  if (rect.IsEmpty()) return rect;
+  constexpr uint64_t kLongestString = 4096;
+  const uint64_t codes = data_bytes * 8;
+  const uint64_t rising = std::min(codes, kLongestString);
+  const uint64_t pixels = rising * (rising + 1) / 2 + (codes - rising) * kLongestString;
+
+  uint64_t rows = pixels / static_cast<uint64_t>(rect.Width()) + 1;
+  int32_t bottom = rect.top;
+  for (const Pass& pass : gif_->Image.Interlace ? std::span<const Pass>(kInterlaced) : kSequential) {
+    for (int32_t y = rect.top + pass.first; y < rect.bottom && rows > 0; y += pass.step, --rows) {
+      bottom = std::max(bottom, y + 1);
+    }
+  }
+  return {rect.left, rect.top, rect.right, bottom};
+}
+
 bool GIFReader::WriteRows(const FrameBuffer& screen, const auto& write_row) {
   const ColourTable colours = GetColours();
   const size_t left = static_cast<size_t>(frame_.rect.left - screen.area.left) * sizeof(uint32_t);
-  return ReadRows(
-      [&](int32_t y, std::span<const uint8_t> indexes) { write_row(indexes, colours.data(), screen.Row(y) + left); });
+  return ReadRows([&](int32_t y, std::span<const uint8_t> indexes) {
+    // No row lies below the area that the data can reach, but the buffer is kept whatever the data does.
+    if (screen.area.IsEmpty() || y < screen.area.bottom) write_row(indexes, colours.data(), screen.Row(y) + left);
+  });
 }
 
 void GIFReader::DrawFrame(const FrameBuffer& screen) { WriteRows(screen, DrawRow); }

@@ -38,6 +38,8 @@ class GIFReader {
 
   /// Reads up to the pixels of the next frame, which one of the next three must then take. Empty at the end.
   std::optional<GIFFrame> NextFrame();
+  /// The part of the frame just read that `data_bytes` of data can reach at most, from its top.
+  KivRect GetReachableRect(uint64_t data_bytes) const;
   /// Draws the frame, as far as its data goes, over a 32-bit picture of the screen.
   void DrawFrame(const FrameBuffer& screen);
   /// As `DrawFrame`, but transparent pixels are written too. That is quicker, and the same on a clear screen. The

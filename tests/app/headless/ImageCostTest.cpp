@@ -45,5 +45,27 @@ TEST(ImageCostTest, AFrameSmallerThanItsScreenGetsPixelsForItselfAlone) {
   EXPECT_EQ(Testing::InkBounds(surface.Paint()), (KivRect{5, 7, 6, 8}));
 }
 
+// A GIF whose one frame fills a screen of 1000 by 30000 pixels, with data for its first row alone.
+const std::string kTallFrame =
+    "\x47\x49\x46\x38\x39\x61\xE8\x03\x30\x75\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF\x2C\x00\x00\x00\x00\xE8\x03"
+    "\x30\x75\x00\x02\x1E\x8C\x8F\xA9\xCB\xED\x0F\xA3\x9C\xB4\xDA\x8B\xB3\xDE\xBC\xFB\x0F\x86\xE2\x48\x96\xE6"
+    "\x89\xA6\xEA\xCA\xB6\xEE\x0B\x3B\x05\x00\x3B"s;
+
+TEST(ImageCostTest, AFrameGetsPixelsForWhatItsDataCanFill) {
+  Testing::TestApp app({{"tall.gif", kTallFrame}});
+  ImageLoader loader;
+  loader.SetApplication(&*app);
+  EXPECT_LT(Testing::LargestAllocation([&] { loader.Load("tall.gif"); }), 1024 * 1024u);
+  const BitmapRef& picture = *loader.GetBitmapRef();
+  EXPECT_EQ(picture.GetSize(), (KivSize{1000, 30000}));
+  EXPECT_FALSE(picture.IsOpaque());
+
+  const RefPtr bitmap = Graphic::Bitmap::Create({20, 20});
+  Graphic::Canvas canvas(bitmap);
+  picture.Draw(canvas, {0, 0, 20, 20}, {0, 0, 20, 20});
+  EXPECT_EQ(Testing::InkBounds(*bitmap), (KivRect{0, 0, 20, 1}));
+  EXPECT_EQ(Testing::PixelAt(*bitmap, 0, 0), 0xFFFFFFFFu);
+}
+
 }  // namespace
 }  // namespace Kiv
