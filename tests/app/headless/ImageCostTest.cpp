@@ -3,8 +3,11 @@
 #include "support/FakeSurface.h"
 #include "support/Package.h"
 #include "support/Pixels.h"
+#include "support/Png.h"
 #include "support/Test.h"
 #include "support/headless/Allocations.h"
+
+#include <zlib.h>
 
 namespace Kiv {
 namespace {
@@ -65,6 +68,25 @@ TEST(ImageCostTest, AFrameGetsPixelsForWhatItsDataCanFill) {
   picture.Draw(canvas, {0, 0, 20, 20}, {0, 0, 20, 20});
   EXPECT_EQ(Testing::InkBounds(*bitmap), (KivRect{0, 0, 20, 1}));
   EXPECT_EQ(Testing::PixelAt(*bitmap, 0, 0), 0xFFFFFFFFu);
+}
+
+// A PNG whose header says 11000 by 11000 pixels, followed by the data of a picture of 16 by 16.
+std::string ClaimLargePng() {
+  std::string png = Testing::SolidPng({16, 16}, 0xFF000000);
+  const std::string side = "\0\0\x2A\xF8"s;
+  png.replace(16, 4, side).replace(20, 4, side);
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17);
+  return png.replace(29, 4, {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)});
+}
+
+TEST(ImageCostTest, APngGetsPixelsForTheRowsThatItsDataCanMake) {
+  Testing::TestApp app({{"large.png", ClaimLargePng()}});
+  ImageLoader loader;
+  loader.SetApplication(&*app);
+  EXPECT_LT(Testing::LargestAllocation([&] { loader.Load("large.png"); }), 4 * 1024 * 1024u);
+  ASSERT_TRUE(loader.GetBitmapRef());
+  EXPECT_EQ(loader.GetBitmapRef()->GetSize(), (KivSize{11000, 11000}));
+  EXPECT_FALSE(loader.GetBitmapRef()->IsOpaque());
 }
 
 }  // namespace
