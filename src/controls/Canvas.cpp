@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace Kiv {
 namespace {
@@ -19,14 +20,22 @@ KivRect CoverPixels(const KivRect& pixels, double scale) {
           Truncate(std::ceil(pixels.right / scale)), Truncate(std::ceil(pixels.bottom / scale))};
 }
 
+// The pixels for a picture of that size. An empty size has none, and then every call works and draws nothing; pixels
+// that do not fit in memory throw std::bad_alloc, so that the drawing that would be lost fails instead.
+RefPtr<Graphic::Bitmap> CreatePixels(KivSize size, float scale) {
+  const KivSize pixels = PixelScale::ToPixelSize(size, scale);
+  if (pixels.width < 1 || pixels.height < 1) return nullptr;
+  RefPtr<Graphic::Bitmap> bitmap = Graphic::Bitmap::Create(pixels);
+  if (!bitmap) throw std::bad_alloc();
+  return bitmap;
+}
+
 }  // namespace
 
-// All that a resize loses. Without pixels, because the object is empty or too large, every call works and draws
-// nothing.
+// All that a resize loses.
 struct Canvas::Surface {
   Surface(KivSize size, float scale)
-      : bitmap(Graphic::Bitmap::Create(PixelScale::ToPixelSize(size, scale))),
-        painter(bitmap ? Graphic::Canvas(bitmap) : Graphic::Canvas(KivSize{})) {
+      : bitmap(CreatePixels(size, scale)), painter(bitmap ? Graphic::Canvas(bitmap) : Graphic::Canvas(KivSize{})) {
     painter.Scale(scale, scale);
   }
 

@@ -13,7 +13,8 @@ namespace Kiv {
 /// An object that scripts draw on. It keeps the picture, and each drawing call repaints only what it touched.
 ///
 /// Coordinates are logical units, and the calls mean what they do in Graphic::Canvas and Graphic::Path. A resize loses
-/// the picture, the path and all settings but the fill and stroke colours.
+/// the picture, the path and all settings but the fill and stroke colours. While the object's pixels, or those of an
+/// object that it draws, do not fit in memory, the calls throw std::bad_alloc.
 class Canvas final : public UIObject {
  public:
   static constexpr const char* kTypeName = "Canvas";

@@ -92,12 +92,20 @@ void Image::SetStretch(Stretch stretch) {
 bool Image::Draw(Graphic::Canvas& canvas, const KivRect& clip, uint8_t parent_alpha) {
   const BitmapRef* const picture = loader_.GetBitmapRef();
   if (!picture) return false;
-  const auto [source, destination] = Place(picture->GetBitmap().GetSize(), GetSize(), stretch_);
+  const auto [source, destination] = Place(picture->GetSize(), GetSize(), stretch_);
+  if (!picture->HasAllPixels()) {
+    // A surface would take as many pixels as the picture has room for, and most of them would stay transparent.
+    const Graphic::ScopedSave save(canvas);
+    canvas.ClipRect(clip);
+    SetBitmapPaint(canvas, CombineAlpha(parent_alpha), false);
+    picture->Draw(canvas, source, destination);
+    return true;
+  }
 
   if (!surface_.HasBitmap()) surface_.Resize(destination.Size());
   if (Graphic::Canvas* const surface = surface_.GetCanvas(); surface && !surface_.IsValid()) {
     surface->SetBlendMode(Graphic::BlendMode::kSrc);
-    surface->DrawBitmap(picture->GetBitmap(), source, KivRect::At({}, destination.Size()));
+    picture->Draw(*surface, source, KivRect::At({}, destination.Size()));
     surface_.SetValid(true);
   }
   surface_.DrawTo(canvas, clip, destination, CombineAlpha(parent_alpha), picture->IsOpaque());
@@ -110,7 +118,7 @@ void Image::HandleResize(KivSize old_size, KivSize new_size) {
 }
 
 void Image::ApplyAutoSize() {
-  if (const BitmapRef* const picture = loader_.GetBitmapRef()) TakeNaturalSize(picture->GetBitmap().GetSize());
+  if (const BitmapRef* const picture = loader_.GetBitmapRef()) TakeNaturalSize(picture->GetSize());
 }
 
 void Image::OnLoadCompleted() {

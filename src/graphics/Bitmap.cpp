@@ -54,7 +54,10 @@ Bitmap::~Bitmap() = default;
 
 void Bitmap::PreMultiply() {
   for (int32_t y = 0; y < view_.height; ++y) {
-    for (Pixel& pixel : view_.Row(y)) pixel = Graphic::PreMultiply(pixel);
+    // What premultiplying leaves as it is is not written, so that memory that no one wrote stays untouched.
+    for (Pixel& pixel : view_.Row(y)) {
+      if (pixel >> 24 != 0xFF && pixel != 0) pixel = Graphic::PreMultiply(pixel);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <numeric>
+#include <stdexcept>
 #include <utility>
 
 #include "graphics/Gradient.h"
@@ -44,6 +45,10 @@ constexpr std::array<DashPattern, 5> kDashStyles = {{
     {4, {3, 3, 1, 3}},
     {6, {3, 3, 1, 3, 1, 3}},
 }};
+
+// Skia keeps a record for each save that the matrix or the clip changes under, in a stack that running out of memory
+// would leave broken. Drawings nest a few dozen deep, and a loop that saves without end is stopped here instead.
+constexpr int kMaxSaves = 1 << 16;
 
 // Skia makes every dash of an outline, visible or not, and fills them as one path. Beyond this many that takes
 // seconds, so the outline is drawn solid.
@@ -98,6 +103,11 @@ SkPaint MakePlainFill(Color color, SkBlendMode mode) {
   return paint;
 }
 
+RectF ToRectF(const KivRect& rect) {
+  return {static_cast<float>(rect.left), static_cast<float>(rect.top), static_cast<float>(rect.right),
+          static_cast<float>(rect.bottom)};
+}
+
 }  // namespace
 
 struct Canvas::State {
@@ -130,6 +140,7 @@ Canvas::Canvas(RefPtr<Bitmap> bitmap) : state_(std::make_unique<State>(std::move
 Canvas::~Canvas() = default;
 
 int32_t Canvas::Save() {
+  if (state_->skia.getSaveCount() > kMaxSaves) throw std::length_error("too many saves");
   state_->paints.Save();
   return state_->skia.save();
 }
@@ -287,18 +298,19 @@ void Canvas::DrawBitmap(const Bitmap& bitmap, const KivRect& destination) {
 }
 
 void Canvas::DrawBitmap(const Bitmap& bitmap, const KivRect& source, const KivRect& destination) {
-  DrawBitmap(bitmap, source, destination, false);
+  DrawBitmapInto(bitmap, source, ToRectF(destination), false);
 }
 
 void Canvas::DrawBitmapPiece(const Bitmap& bitmap, const KivRect& source, const KivRect& destination) {
-  DrawBitmap(bitmap, source, destination, true);
+  DrawBitmapInto(bitmap, source, ToRectF(destination), true);
 }
 
-void Canvas::DrawBitmap(const Bitmap& bitmap, const KivRect& source, const KivRect& destination, bool inside_source) {
+void Canvas::DrawBitmapInto(const Bitmap& bitmap, const KivRect& source, const RectF& destination, bool inside_source) {
   // Skia would read pixels that it has already drawn over.
   const sk_sp<SkImage> copy =
       ShareMemory(bitmap.GetPixels(), GetPixels()) ? SkImage::MakeRasterCopy(ToSkia(bitmap.GetPixels())) : nullptr;
-  state_->skia.drawImageRect(copy ? copy.get() : &bitmap.GetImage(), ToSkia(source), ToSkia(destination),
+  state_->skia.drawImageRect(copy ? copy.get() : &bitmap.GetImage(), ToSkia(source),
+                             SkRect::MakeLTRB(destination.left, destination.top, destination.right, destination.bottom),
                              &state_->GetPaint(),
                              inside_source ? SkCanvas::kStrict_SrcRectConstraint : SkCanvas::kFast_SrcRectConstraint);
 }

@@ -40,11 +40,16 @@ struct PointF {
   float x, y;
 };
 
+struct RectF {
+  float left, top, right, bottom;
+};
+
 /// Draws into a bitmap through a matrix and a clip, with one current paint: colour or gradient, alpha, blend mode,
 /// stroke and font. The paint starts out as a smooth, opaque black fill.
 ///
 /// Any number is a safe argument. What cannot be drawn, such as a shape with a coordinate that is not finite, is not,
-/// and an outline that would have tens of thousands of dashes is drawn solid.
+/// and an outline that would have tens of thousands of dashes is drawn solid. A call that runs out of memory throws
+/// std::bad_alloc and draws nothing more.
 class Canvas {
  public:
   static constexpr size_t kMaxPolygonPoints = 4;
@@ -56,7 +61,7 @@ class Canvas {
   ~Canvas();
 
   /// Saves the matrix, the clip and the paint, but not the dash style. Returns 1 plus the number of earlier saves
-  /// that are still open.
+  /// that are still open. Past 65536 open saves it throws std::length_error.
   int32_t Save();
   /// Undoes the latest Save. Without one it resets the paint.
   void Restore();
@@ -127,6 +132,8 @@ class Canvas {
   void DrawBitmap(const Bitmap& bitmap, const KivRect& source, const KivRect& destination);
   /// The same, reading nothing beyond `source`: a piece cut from a picture takes none of its neighbours' colours.
   void DrawBitmapPiece(const Bitmap& bitmap, const KivRect& source, const KivRect& destination);
+  /// Either of them into a destination whose edges need not be whole.
+  void DrawBitmapInto(const Bitmap& bitmap, const KivRect& source, const RectF& destination, bool inside_source);
   /// Scales a picture kept of what was drawn, not the one that this canvas draws into, into `destination`. Whatever
   /// the clip, each pixel comes out the same, so a part drawn again matches the same part drawn whole.
   void DrawCopy(const Bitmap& bitmap, const KivRect& destination);
@@ -146,7 +153,6 @@ class Canvas {
 
   /// Gives the paint the dashes, or the lack of them, that the dash style and the stroke width call for.
   void ApplyDashStyle();
-  void DrawBitmap(const Bitmap& bitmap, const KivRect& source, const KivRect& destination, bool inside_source);
 
   const std::unique_ptr<State> state_;
 };

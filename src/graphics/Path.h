@@ -10,6 +10,8 @@ namespace Kiv::Graphic {
 
 /// An outline of lines and curves, to fill, stroke or clip to. Angles are radians, clockwise on the screen. A path
 /// with a coordinate that is not finite draws nothing.
+///
+/// An addition that runs out of memory throws std::bad_alloc, and leaves the path empty.
 class Path {
  public:
   Path();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace Kiv::Graphic {
 namespace {
@@ -13,72 +14,95 @@ bool IsIdeograph(char32_t c) { return c >= 0x4E00 && c <= 0x9FFF; }
 
 }  // namespace
 
-TextBox::TextBox(std::u32string_view text, std::span<const float> advances, const KivRect& box, float line_spacing)
-    : text_(text),
-      advances_(advances),
-      box_(box),
-      width_(static_cast<double>(box.right) - box.left),
-      line_spacing_(line_spacing) {}
+TextBox::TextBox(const KivRect& box, float line_spacing)
+    : box_(box), width_(static_cast<double>(box.right) - box.left), line_spacing_(line_spacing) {}
 
-int32_t TextBox::GetTextHeight() const {
+int32_t TextBox::GetTextHeight(Stretch& text, const Reader& read) const {
   if (width_ <= 0) return 0;
-  size_t line_count = 1;
-  for (size_t start = FindBreak(0).next; start < text_.size(); start = FindBreak(start).next) ++line_count;
+  size_t line_count = 0;
+  size_t start = text.first;
+  do {
+    start = ReadBreak(text, read, start).next;
+    ++line_count;
+  } while (HasMore(text, read, start, start));
   return static_cast<int32_t>(std::clamp<double>(GetHeightOf(line_count), 0, std::numeric_limits<int32_t>::max()));
 }
 
-std::vector<TextBox::Line> TextBox::GetVisibleLines(std::optional<float> ellipsis_width) const {
-  std::vector<Line> lines;
-  if (width_ <= 0) return lines;
-
-  size_t start = 0;
-  for (size_t index = 0; start < text_.size() && box_.top + GetHeightOf(index + 1) <= box_.bottom; ++index) {
-    const Break line_break = FindBreak(start);
+void TextBox::ForEachVisibleLine(Stretch& text, const Reader& read, std::optional<float> ellipsis_width,
+                                 double visible_top, double visible_bottom,
+                                 const std::function<void(const Line&, const Stretch&)>& use) const {
+  if (width_ <= 0) return;
+  size_t start = text.first;
+  for (size_t index = 0; box_.top + GetHeightOf(index + 1) <= box_.bottom; ++index) {
     const double top = box_.top + index * line_spacing_;
-    if (top + line_spacing_ > 0) lines.push_back({start, line_break.end - start, top});
+    // Lines further down show nowhere, so the text after them need not even be read.
+    if (top >= visible_bottom || !HasMore(text, read, start, start)) return;
+
+    const Break line_break = ReadBreak(text, read, start);
+    Line line{start, line_break.end - start, top};
+    const bool is_last = box_.top + GetHeightOf(index + 2) > box_.bottom;
+    if (ellipsis_width && is_last && HasMore(text, read, line_break.next, start))
+      line = WithEllipsis(text, line, *ellipsis_width);
+    const double bottom = top + line_spacing_;
+    if (bottom > 0 && bottom > visible_top) use(line, text);
     start = line_break.next;
   }
-  if (ellipsis_width && start < text_.size() && !lines.empty())
-    lines.back() = WithEllipsis(lines.back(), *ellipsis_width);
-  return lines;
 }
 
-TextBox::Line TextBox::WithEllipsis(Line line, float ellipsis_width) const {
+TextBox::Line TextBox::WithEllipsis(const Stretch& text, Line line, float ellipsis_width) const {
   double room = width_ - ellipsis_width;
   size_t length = 0;
-  for (const float advance : advances_.subspan(line.start, line.length)) {
-    room -= advance;
+  for (size_t i = line.start - text.first; length < line.length; ++i, ++length) {
+    room -= text.advances[i];
     if (room < 0) break;
-    ++length;
   }
   return {line.start, length, line.top, /*ellipsis=*/true};
 }
 
-TextBox::Break TextBox::FindBreak(size_t start) const {
-  double room = width_;
-  size_t word = start;
-  for (size_t i = start; i < text_.size(); ++i) {
-    const char32_t c = text_[i];
-    if (IsIdeograph(c) || (i > start && !IsWhiteSpace(c) && IsWhiteSpace(text_[i - 1]))) word = i;
+std::optional<TextBox::Break> TextBox::FindBreak(const Stretch& text, size_t start) const {
+  const std::u32string_view characters = text.characters;
+  const auto skip_white_space = [&](size_t position) {
+    while (position < characters.size() && IsWhiteSpace(characters[position])) ++position;
+    return position;
+  };
+  const auto found = [&](size_t end, size_t next) -> std::optional<Break> {
+    // A break at the end of the characters at hand may move once the rest of the text is there.
+    if (!text.complete && next >= characters.size()) return std::nullopt;
+    return Break{text.first + end, text.first + next};
+  };
 
-    room -= advances_[i];
+  const size_t from = start - text.first;
+  double room = width_;
+  size_t word = from;
+  for (size_t i = from; i < characters.size(); ++i) {
+    const char32_t c = characters[i];
+    if (IsIdeograph(c) || (i > from && !IsWhiteSpace(c) && IsWhiteSpace(characters[i - 1]))) word = i;
+
+    room -= text.advances[i];
     if (room < 0) {
-      if (IsWhiteSpace(c)) return {i, SkipWhiteSpace(i)};
-      if (word > start) return {word, word};
-      const size_t end = i > start ? i : SkipWhiteSpace(i + 1);
-      return {end, end};
+      if (IsWhiteSpace(c)) return found(i, skip_white_space(i));
+      if (word > from) return found(word, word);
+      const size_t end = i > from ? i : skip_white_space(i + 1);
+      return found(end, end);
     }
     if (IsLineEnd(c)) {
-      const bool is_pair = i + 1 < text_.size() && IsLineEnd(text_[i + 1]) && text_[i + 1] != c;
-      return {i, i + (is_pair ? 2 : 1)};
+      const bool is_pair = i + 1 < characters.size() && IsLineEnd(characters[i + 1]) && characters[i + 1] != c;
+      return found(i, i + (is_pair ? 2 : 1));
     }
   }
-  return {text_.size(), text_.size()};
+  return found(characters.size(), characters.size());
 }
 
-size_t TextBox::SkipWhiteSpace(size_t position) const {
-  while (position < text_.size() && IsWhiteSpace(text_[position])) ++position;
-  return position;
+TextBox::Break TextBox::ReadBreak(Stretch& text, const Reader& read, size_t start) const {
+  for (;;) {
+    if (const std::optional<Break> found = FindBreak(text, start)) return *found;
+    read(text, start);
+  }
+}
+
+bool TextBox::HasMore(Stretch& text, const Reader& read, size_t position, size_t keep) {
+  while (position >= text.End() && !text.complete) read(text, keep);
+  return position < text.End();
 }
 
 double TextBox::GetHeightOf(size_t line_count) const { return std::floor(line_count * line_spacing_); }

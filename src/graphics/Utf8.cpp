@@ -1,5 +1,6 @@
 #include "graphics/Utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace Kiv::Graphic {
@@ -34,9 +35,13 @@ char32_t TakeCodePoint(std::string_view& text) {
 
 std::u32string DecodeUtf8(std::string_view text) {
   std::u32string code_points;
-  code_points.reserve(text.size());
-  while (!text.empty()) code_points += TakeCodePoint(text);
+  DecodeUtf8(text, text.size(), code_points);
   return code_points;
+}
+
+void DecodeUtf8(std::string_view& text, size_t count, std::u32string& code_points) {
+  code_points.reserve(code_points.size() + std::min(count, text.size()));
+  for (; count > 0 && !text.empty(); --count) code_points += TakeCodePoint(text);
 }
 
 }  // namespace Kiv::Graphic

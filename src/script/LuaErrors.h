@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <lua.hpp>
+#include <new>
 
 // Lua is compiled as C++, so a script error is an exception that destroys the locals it passes. It must not meet a
 // `catch (...)`, such as Guarded, or a noexcept function on its way.
@@ -20,6 +21,10 @@ template <lua_CFunction Function>
 int Protected(lua_State* L) {
   try {
     return Function(L);
+  } catch (const std::bad_alloc&) {
+    // In the words that Lua uses when it runs out of memory itself.
+    lua_settop(L, 0);
+    lua_pushliteral(L, "not enough memory");
   } catch (const std::exception& exception) {
     lua_settop(L, 0);
     lua_pushstring(L, exception.what());

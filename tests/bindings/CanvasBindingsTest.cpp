@@ -1,6 +1,7 @@
 #include "support/FakeSurface.h"
 #include "support/Package.h"
 #include "support/Pixels.h"
+#include "support/RefusedMemory.h"
 #include "support/Test.h"
 
 namespace Kiv {
@@ -59,6 +60,24 @@ TEST_F(CanvasBindingsTest, AnyObjectDrawsIntoABox) {
                canvas:DrawCanvas(other, 0, 0, 20, 20)
                canvas:DrawText(UI.Text(), 0, 0, 5, 5))");
   EXPECT_EQ(At(15, 15), 0xFF0000FFu);
+}
+
+// What a script cannot have is a script error, after which the script and everything else go on.
+TEST_F(CanvasBindingsTest, RunningOutOfMemoryIsAScriptError) {
+  {
+    const Testing::RefuseSkiaAllocations refused(64 * 1024);
+    EXPECT_EQ(app_.ErrorOf("for i = 1, 1 << 17 do canvas:LineTo(i, i) end"), "not enough memory");
+  }
+  app_.Eval(R"(canvas:SetFillStyle(0xFF00FF00)
+               canvas:BeginPath(); canvas:Rectangle(0, 0, 10, 10); canvas:Fill())");
+  EXPECT_EQ(At(5, 5), 0xFF00FF00u);
+
+  // A canvas whose pixels cannot be had says so when it is drawn on, and works again at a size that fits.
+  app_.Eval("canvas:SetSize(30000, 30000)");
+  EXPECT_EQ(app_.ErrorOf("canvas:DrawLine(0, 0, 10, 10)"), "not enough memory");
+  app_.Eval(R"(canvas:SetSize(40, 40)
+               canvas:BeginPath(); canvas:Rectangle(0, 0, 10, 10); canvas:Fill())");
+  EXPECT_EQ(At(5, 5), 0xFF00FF00u);
 }
 
 TEST_F(CanvasBindingsTest, ArgumentsAreChecked) {

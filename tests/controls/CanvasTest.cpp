@@ -107,7 +107,7 @@ TEST_F(CanvasTest, DrawsAnyObjectEvenItselfAndItsParent) {
 }
 
 TEST_F(CanvasTest, ASizeThatHasNoSurfaceIsHarmless) {
-  for (const KivSize size : {KivSize{0, 0}, {-5, 9}, {INT_MAX, INT_MAX}}) {
+  for (const KivSize size : {KivSize{0, 0}, {-5, 9}}) {
     Canvas& canvas = ShowCanvas();
     canvas.DrawView(Fill(*MakeView(KivRect::At({}, size)), kRed), {}, {10, 10});
     canvas.SetSize(size);
@@ -115,6 +115,21 @@ TEST_F(CanvasTest, ASizeThatHasNoSurfaceIsHarmless) {
     canvas.DrawView(canvas, {}, {10, 10});
     EXPECT_EQ(InkBounds(surface_->Paint()), KivRect{});
   }
+}
+
+// Drawing that would be lost fails instead.
+TEST_F(CanvasTest, ASizeWhosePixelsDoNotFitFailsToDraw) {
+  Canvas& canvas = ShowCanvas();
+  EXPECT_THROW(canvas.DrawView(Fill(*MakeView(KivRect::At({}, {INT_MAX, INT_MAX})), kRed), {}, {10, 10}),
+               std::bad_alloc);
+  canvas.SetSize({INT_MAX, INT_MAX});
+  EXPECT_THROW(FillSquare(canvas, 0, 0), std::bad_alloc);
+  EXPECT_THROW(canvas.DrawView(canvas, {}, {10, 10}), std::bad_alloc);
+  EXPECT_EQ(InkBounds(surface_->Paint()), KivRect{});
+
+  canvas.SetSize({50, 50});
+  FillSquare(canvas, 0, 0);
+  EXPECT_EQ(InkBounds(surface_->Paint()), (KivRect{0, 0, 10, 10}));
 }
 
 TEST_F(CanvasTest, APressGivesItTheFocusAndStillReachesListeners) {

@@ -10,6 +10,7 @@
 #include "graphics/Handles.h"
 #include "platform/CPtr.h"
 #include "support/Pixels.h"
+#include "support/RefusedMemory.h"
 
 namespace {
 
@@ -223,6 +224,44 @@ TEST(DrawingExports, SmoothingShadesTheEdges) {
     kivBitmapUnlockBits(bitmap.get());
     EXPECT_EQ(shaded > 20, smooth != 0);
   }
+}
+
+// Skia's allocations that may not fail end the process by themselves, and a path or a stack of saves that a caller
+// grows in a loop runs into one sooner or later.
+TEST(DrawingExports, RunningOutOfMemoryFailsTheCallAndNothingElse) {
+  constexpr int kPoints = 1 << 17;
+  const OwnedBitmap bitmap(kivBitmapCreate(40, 40));
+  const OwnedCanvas canvas(kivCanvasCreateFromBitmap(bitmap.get()));
+  KivRect bounds{};
+  {
+    const Kiv::Testing::RefuseSkiaAllocations refused(64 * 1024);
+    // A path whose points no longer fit is emptied, since Skia leaves it half grown.
+    const OwnedPath path(kivPathCreate());
+    kivPathMoveTo(path.get(), -1, -1);
+    bool emptied = false;
+    for (int i = 1; i <= kPoints && !emptied; ++i) {
+      kivPathLineTo(path.get(), static_cast<float>(i), 1);
+      if (i % 256 == 0) {
+        kivPathGetBounds(path.get(), &bounds);
+        emptied = bounds.left != -1;
+      }
+    }
+    EXPECT_TRUE(emptied);
+    kivPathBegin(path.get());
+    kivPathAddRectangle(path.get(), 0, 0, 10, 10);
+    EXPECT_EQ(kivCanvasDrawPath(canvas.get(), path.get()), 1);
+  }
+  EXPECT_EQ(Kiv::Testing::PixelAt(*Kiv::Graphic::FromHandle(bitmap.get()), 5, 5), 0xFF000000);
+
+  // Saves stop short of exhausting memory, and the canvas stays usable.
+  int saved = 0;
+  for (int i = 0; i < 1 << 18 && saved >= 0; ++i) {
+    saved = kivCanvasSave(canvas.get());
+    kivCanvasTranslate(canvas.get(), 0, 0);
+  }
+  EXPECT_EQ(saved, -1);
+  EXPECT_EQ(kivCanvasRestore(canvas.get()), 1);
+  EXPECT_EQ(kivCanvasDrawRectangle(canvas.get(), 20, 20, 5, 5), 1);
 }
 
 TEST(DrawingExports, NullIsRefused) {

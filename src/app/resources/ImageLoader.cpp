@@ -8,21 +8,29 @@
 namespace Kiv {
 namespace {
 
+// Only the part of the picture that the first frame covers gets pixels, since a few bytes of a file can claim a large
+// picture of which they fill little.
 RefPtr<BitmapRef> DecodeFirstFrame(IFile& file) {
   std::optional<Graphic::ImageDecoderHandle> decoder = Graphic::ImageDecoderHandle::Open(file);
   if (!decoder || Graphic::IsImageSizeTooLarge(decoder->GetInfo().size)) return nullptr;
-  RefPtr<Graphic::Bitmap> bitmap = Graphic::Bitmap::Create(decoder->GetInfo().size);
+  const KivSize size = decoder->GetInfo().size;
+  const KivRect covered = decoder->GetInfo().covered;
+  RefPtr<Graphic::Bitmap> bitmap = Graphic::Bitmap::Create(covered.Size());
   if (!bitmap) return nullptr;
 
   const Graphic::PixelView& view = bitmap->GetPixels();
   const size_t row_bytes = view.row_bytes;
-  const std::optional<Graphic::FrameInfo> frame = decoder->DecodeFrame(
-      {.pixels = {reinterpret_cast<uint8_t*>(view.pixels), row_bytes * view.height}, .row_bytes = row_bytes});
+  const std::optional<Graphic::FrameInfo> frame =
+      decoder->DecodeFrame({.pixels = {reinterpret_cast<uint8_t*>(view.pixels), row_bytes * view.height},
+                            .row_bytes = row_bytes,
+                            .area = covered,
+                            .cleared = true});
   if (!frame) return nullptr;
 
   const bool opaque = frame->alpha_kind == Graphic::AlphaKind::kOpaque;
   if (!opaque) bitmap->PreMultiply();
-  return MakeRef<BitmapRef>(std::move(bitmap), opaque);
+  if (covered == KivRect::At({}, size)) return MakeRef<BitmapRef>(std::move(bitmap), opaque);
+  return MakeRef<BitmapRef>(std::move(bitmap), size, covered.Origin());
 }
 
 // A picture that the package names and that does not show is logged, as a description would be; a download that

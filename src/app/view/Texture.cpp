@@ -59,13 +59,13 @@ void Texture::DrawImage(Graphic::Canvas& canvas, KivPoint origin, const BitmapRe
   canvas.Translate(origin);
   canvas.ClipRect(clip);
   SetBitmapPaint(canvas, alpha, image.IsOpaque());
-  if (!HasRegions()) return canvas.DrawBitmap(image.GetBitmap(), KivRect::At({}, size));
+  if (!HasRegions()) return image.Draw(canvas, KivRect::At({}, image.GetSize()), KivRect::At({}, size));
 
   for (const auto* regions : {&attributes_.regions, &nine_grid_regions_}) {
     for (const TextureRegion& region : *regions) {
       const KivRect destination = region.GetDestination(size);
       if (KivRect::Intersect(destination, clip).IsEmpty()) continue;
-      canvas.DrawBitmapPiece(image.GetBitmap(), region.source, destination);
+      image.Draw(canvas, region.source, destination, true);
     }
   }
 }
@@ -84,7 +84,7 @@ void Texture::Reload() {
 void Texture::OnImageLoaded() {
   if (!HasImage()) return;
   if (attributes_.nine_grid != KivRect{}) {
-    const KivSize image_size = loader_.GetBitmapRef()->GetBitmap().GetSize();
+    const KivSize image_size = loader_.GetBitmapRef()->GetSize();
     nine_grid_regions_ = TextureRegion::BuildNineGrid(attributes_.nine_grid, image_size);
   }
   TellOwner();

@@ -9,6 +9,7 @@
 #include "app/resources/Font.h"
 #include "app/view/Container.h"
 #include "app/view/View.h"
+#include "foundation/Export.h"
 #include "graphics/Canvas.h"
 #include "platform/win32/Wide.h"
 
@@ -426,7 +427,8 @@ BOOL RichEditHost::TxShowCaret(BOOL show) {
   if (!caret_created_) return TRUE;
   const auto [start, end] = GetSel();
   caret_shown_ = show && start == end;
-  caret_shown_ ? blink_timer_->Start() : blink_timer_->Stop();
+  // The rich edit calls this, and nothing may unwind into it: a caret whose timer cannot be had does not blink.
+  caret_shown_ ? Guarded([&] { blink_timer_->Start(); }) : blink_timer_->Stop();
   InvalidateCaret();
   return TRUE;
 }

@@ -8,6 +8,7 @@
 #include "app/Application.h"
 #include "controls/ResizeBorder.h"
 #include "controls/TextBox.h"
+#include "foundation/Export.h"
 #include "platform/win32/Wide.h"
 
 namespace Kiv {
@@ -273,7 +274,13 @@ void WindowContainer::SyncToRootView() {
   SetWindowPos(window_, nullptr, wanted.left, wanted.top, wanted.Width(), wanted.Height(), kPlaceFlags);
 }
 
+// The system calls this, and nothing may unwind into it. A message whose handling failed, which in practice means that
+// memory ran out, counts as handled.
 LRESULT CALLBACK WindowContainer::WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return Guarded(LRESULT{0}, [&] { return Dispatch(window, message, wparam, lparam); });
+}
+
+LRESULT WindowContainer::Dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     auto* const created = static_cast<WindowContainer*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     created->window_ = window;
@@ -467,16 +474,24 @@ void WindowContainer::EndReleasedPresses() {
 }
 
 // The canvas and the section are one pixel larger than the window, and only what is dirty is drawn and sent.
+// A paint that runs out of memory shows what it could draw. The window is validated all the same, or the system would
+// ask again at once for the paint that failed.
 void WindowContainer::Paint() {
   PAINTSTRUCT paint;
   BeginPaint(window_, &paint);
+  Guarded([&] { PaintDirty(); });
+  dirty_ = {};
+  EndPaint(window_, &paint);
+}
+
+void WindowContainer::PaintDirty() {
   const KivRect dirty = KivRect::Intersect(dirty_, KivRect::At({}, GetSize()));
   if (!dirty.IsEmpty()) {
     if (canvas_ && GetRootView()) {
       {
         const Graphic::ScopedSave save(*canvas_);
         canvas_->Clear(dirty);
-        Draw(*canvas_, dirty);
+        Guarded([&] { Draw(*canvas_, dirty); });
       }
       const Graphic::PixelView from = bitmap_->GetPixels().Crop(dirty);
       const Graphic::PixelView to = surface_.GetPixels().Crop(dirty);
@@ -486,8 +501,6 @@ void WindowContainer::Paint() {
     }
     UpdateLayered(dirty);
   }
-  dirty_ = {};
-  EndPaint(window_, &paint);
 }
 
 void WindowContainer::UpdateLayered(const KivRect& dirty) const {

@@ -45,6 +45,7 @@ class WindowContainer final : public TopLevelContainer {
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT Dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
   /// The result of a message that is handled here, or empty for the system's default.
   std::optional<LRESULT> ProcessMessage(UINT message, WPARAM wparam, LPARAM lparam);
@@ -54,6 +55,7 @@ class WindowContainer final : public TopLevelContainer {
   void SyncToRootView() override;
 
   void Paint();
+  void PaintDirty();
   void UpdateLayered(const KivRect& dirty) const;
   void Resize();
   void MouseMove(KivPoint point, WPARAM keys);

@@ -1,11 +1,13 @@
 #include "graphics/image/GIFDecoder.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Kiv::Graphic {
 namespace {
 
-/// Whether some pixel is still transparent: where no frame has drawn, where one was cleared, or where its data ended.
+/// Whether some pixel of the whole screen is still transparent: where no frame has drawn, where one was cleared, or
+/// where its data ended.
 bool HasHoles(const FrameBuffer& buffer, KivSize size) {
   constexpr size_t kAlpha = 3;
   for (int32_t y = 0; y < size.height; ++y) {
@@ -24,24 +26,34 @@ bool GIFDecoder::Open() {
   if (!reader_) return false;
   info_ = {.format = ImageFormat::kGif, .size = reader_->GetScreenSize(), .frame_count = 0, .loop_count = 1};
   LookAhead();
+  // A screen or a frame of any size costs a few bytes of the file, and what the rest of the file can fill of the first
+  // frame may be only a little of it.
+  const bool covers = next_ && !next_->rect.IsEmpty();
+  info_.covered = covers ? reader_->GetReachableRect(CountBytesLeft()) : KivRect::At({}, {1, 1});
   return true;
 }
 
-std::optional<FrameInfo> GIFDecoder::DecodeFrame(const FrameBuffer& buffer) {
-  std::optional<FrameInfo> frame = DecodeSelectedFrame(buffer);
-  // A picture that is reported opaque replaces what lies under it, so a hole in it would wipe that out.
-  if (frame && frame->alpha_kind == AlphaKind::kOpaque && HasHoles(buffer, info_.size))
-    frame->alpha_kind = AlphaKind::kTransparentColour;
-  return frame;
+uint64_t GIFDecoder::CountBytesLeft() const {
+  const int64_t here = stream_.Tell();
+  const bool measured = stream_.Seek(0, SeekOrigin::kEnd);
+  const int64_t end = stream_.Tell();
+  if (!stream_.Seek(here, SeekOrigin::kStart) || !measured || end < here) return UINT32_MAX;
+  return static_cast<uint64_t>(end - here);
 }
 
-std::optional<FrameInfo> GIFDecoder::DecodeSelectedFrame(const FrameBuffer& buffer) {
+std::optional<FrameInfo> GIFDecoder::DecodeFrame(const FrameBuffer& buffer) {
   // That the selection lies past the end may only show on the way to it. The second round then knows where it wraps to.
   for (int round = 0; round < 2; ++round) {
     const uint32_t index = GetWrappedSelection();
     if (index == 0) return DecodeFirstFrame(buffer);
-    if (!PlayTo(index)) break;
-    if (frames_read_ > index) return canvas_->CopyTo(buffer);
+    if (!buffer.area.IsEmpty() || !PlayTo(index)) break;
+    if (frames_read_ > index) {
+      std::optional<FrameInfo> frame = canvas_->CopyTo(buffer);
+      // A picture that is reported opaque replaces what lies under it, so a hole in it would wipe that out.
+      if (frame && frame->alpha_kind == AlphaKind::kOpaque && HasHoles(buffer, info_.size))
+        frame->alpha_kind = AlphaKind::kTransparentColour;
+      return frame;
+    }
   }
   return std::nullopt;
 }
@@ -55,14 +67,19 @@ void GIFDecoder::ScanFrames() {
   }
 }
 
+// The frame's pixels are written over a clear buffer, which is cleared first unless it is clear already.
 std::optional<FrameInfo> GIFDecoder::DecodeFirstFrame(const FrameBuffer& buffer) {
   if (!Rewind() || !next_) return std::nullopt;
-  const FrameInfo frame{next_->rect, next_->delay,
-                        next_->transparent_index ? AlphaKind::kTransparentColour : AlphaKind::kOpaque};
-  for (int32_t y = 0; y < info_.size.height; ++y) {
-    std::fill_n(buffer.Row(y), info_.size.width * sizeof(uint32_t), uint8_t{0});
+  const KivRect area = buffer.area.IsEmpty() ? KivRect::At({}, info_.size) : buffer.area;
+  if (!buffer.cleared) {
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+      std::fill_n(buffer.Row(y), area.Width() * sizeof(uint32_t), uint8_t{0});
+    }
   }
-  reader_->CopyFrame(buffer);
+  const bool whole = reader_->CopyFrame(buffer);
+  // Pixels are transparent where the frame says so, around it, and where its data ended.
+  const bool opaque = !next_->transparent_index && whole && next_->rect == KivRect::At({}, info_.size);
+  const FrameInfo frame{next_->rect, next_->delay, opaque ? AlphaKind::kOpaque : AlphaKind::kTransparentColour};
   ++frames_read_;
   LookAhead();
   return frame;

@@ -117,7 +117,7 @@ GIFReader::ColourTable GIFReader::GetColours() const {
   return colours;
 }
 
-void GIFReader::ReadRows(const auto& use) {
+bool GIFReader::ReadRows(const auto& use) {
   const KivRect& rect = frame_.rect;
   if (rect.IsEmpty()) {
     // giflib passes over the rest of a frame's data with its last pixel, and this frame has none.
@@ -125,29 +125,52 @@ void GIFReader::ReadRows(const auto& use) {
     do {
       ended_ = DGifGetCodeNext(gif_.get(), &block) != GIF_OK;
     } while (!ended_ && block);
-    return;
+    return true;
   }
 
   std::vector<uint8_t> indexes(rect.Width());
   for (const Pass& pass : gif_->Image.Interlace ? std::span<const Pass>(kInterlaced) : kSequential) {
     for (int32_t y = rect.top + pass.first; y < rect.bottom; y += pass.step) {
       ended_ = DGifGetLine(gif_.get(), indexes.data(), rect.Width()) != GIF_OK;
-      if (ended_) return;
+      if (ended_) return false;
       use(y, indexes);
     }
   }
+  return true;
 }
 
-void GIFReader::WriteRows(const FrameBuffer& screen, const auto& write_row) {
+// A code of the compressed data has one bit or more, as giflib reads it, and stands for a string of pixels at most one
+// longer than any that came before it, and at most 4096 long.
+KivRect GIFReader::GetReachableRect(uint64_t data_bytes) const {
+  const KivRect& rect = frame_.rect;
+  if (rect.IsEmpty()) return rect;
+  constexpr uint64_t kLongestString = 4096;
+  const uint64_t codes = data_bytes * 8;
+  const uint64_t rising = std::min(codes, kLongestString);
+  const uint64_t pixels = rising * (rising + 1) / 2 + (codes - rising) * kLongestString;
+
+  uint64_t rows = pixels / static_cast<uint64_t>(rect.Width()) + 1;
+  int32_t bottom = rect.top;
+  for (const Pass& pass : gif_->Image.Interlace ? std::span<const Pass>(kInterlaced) : kSequential) {
+    for (int32_t y = rect.top + pass.first; y < rect.bottom && rows > 0; y += pass.step, --rows) {
+      bottom = std::max(bottom, y + 1);
+    }
+  }
+  return {rect.left, rect.top, rect.right, bottom};
+}
+
+bool GIFReader::WriteRows(const FrameBuffer& screen, const auto& write_row) {
   const ColourTable colours = GetColours();
-  ReadRows([&](int32_t y, std::span<const uint8_t> indexes) {
-    write_row(indexes, colours.data(), screen.Row(y) + frame_.rect.left * sizeof(uint32_t));
+  const size_t left = static_cast<size_t>(frame_.rect.left - screen.area.left) * sizeof(uint32_t);
+  return ReadRows([&](int32_t y, std::span<const uint8_t> indexes) {
+    // No row lies below the area that the data can reach, but the buffer is kept whatever the data does.
+    if (screen.area.IsEmpty() || y < screen.area.bottom) write_row(indexes, colours.data(), screen.Row(y) + left);
   });
 }
 
 void GIFReader::DrawFrame(const FrameBuffer& screen) { WriteRows(screen, DrawRow); }
 
-void GIFReader::CopyFrame(const FrameBuffer& screen) { WriteRows(screen, CopyRow); }
+bool GIFReader::CopyFrame(const FrameBuffer& screen) { return WriteRows(screen, CopyRow); }
 
 void GIFReader::SkipFrame() {
   ReadRows([](int32_t, std::span<const uint8_t>) {});

@@ -38,10 +38,13 @@ class GIFReader {
 
   /// Reads up to the pixels of the next frame, which one of the next three must then take. Empty at the end.
   std::optional<GIFFrame> NextFrame();
+  /// The part of the frame just read that `data_bytes` of data can reach at most, from its top.
+  KivRect GetReachableRect(uint64_t data_bytes) const;
   /// Draws the frame, as far as its data goes, over a 32-bit picture of the screen.
   void DrawFrame(const FrameBuffer& screen);
-  /// As `DrawFrame`, but transparent pixels are written too. That is quicker, and the same on a clear screen.
-  void CopyFrame(const FrameBuffer& screen);
+  /// As `DrawFrame`, but transparent pixels are written too. That is quicker, and the same on a clear screen. The
+  /// buffer may hold no more than the frame's area. False when the frame's data ended early.
+  bool CopyFrame(const FrameBuffer& screen);
   void SkipFrame();
 
  private:
@@ -58,9 +61,9 @@ class GIFReader {
   void ReadGraphicControl(std::span<const uint8_t> block);
   bool ReadDescriptor();
   ColourTable GetColours() const;
-  /// Calls `use(y, indexes)` for each row of the frame, in the order of the file.
-  void ReadRows(const auto& use);
-  void WriteRows(const FrameBuffer& screen, const auto& write_row);
+  /// Calls `use(y, indexes)` for each row of the frame, in the order of the file. False when the data ended early.
+  bool ReadRows(const auto& use);
+  bool WriteRows(const FrameBuffer& screen, const auto& write_row);
 
   std::unique_ptr<GifFileType, Closer> gif_;
   GIFFrame frame_;

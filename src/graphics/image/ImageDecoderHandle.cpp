@@ -24,11 +24,13 @@ std::unique_ptr<BaseDecoder> CreateDecoder(IFile& stream, const DecodeOptions& o
 }
 
 bool HasRoom(const FrameBuffer& buffer, const ImageInfo& info) {
-  const size_t row_size = static_cast<size_t>(info.size.width) * info.bits_per_pixel / 8;
+  if (!buffer.area.IsEmpty() && buffer.area != info.covered) return false;
+  const KivSize size = buffer.area.IsEmpty() ? info.size : buffer.area.Size();
+  const size_t row_size = static_cast<size_t>(size.width) * info.bits_per_pixel / 8;
   if (buffer.row_bytes < row_size || buffer.pixels.size() < row_size) return false;
   // The last row needs no padding.
   const size_t rows = (buffer.pixels.size() - row_size) / buffer.row_bytes + 1;
-  return rows >= static_cast<size_t>(info.size.height);
+  return rows >= static_cast<size_t>(size.height);
 }
 
 }  // namespace

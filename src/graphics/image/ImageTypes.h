@@ -49,15 +49,23 @@ struct ImageInfo {
   int32_t frame_count = 1;    ///< For a GIF, 0 until its end has been read.
   int32_t loop_count = 0;     ///< For a GIF, 1 until the file has said otherwise.
   std::optional<ImageOrientation> orientation;
+  /// Where the pixels of the first frame lie: the whole picture, but for a GIF whose first frame is smaller than its
+  /// screen, which is transparent around it.
+  KivRect covered;
 };
 
 /// The caller's memory that a frame is decoded into.
 struct FrameBuffer {
-  uint8_t* Row(int32_t y) const { return pixels.data() + static_cast<size_t>(y) * row_bytes; }
+  uint8_t* Row(int32_t y) const { return pixels.data() + static_cast<size_t>(y - area.top) * row_bytes; }
 
-  std::span<uint8_t> pixels;  ///< The rows of the whole image, top first.
+  std::span<uint8_t> pixels;  ///< The rows of the area, top first.
   size_t row_bytes = 0;
   std::span<uint32_t> palette;  ///< Receives as many 0xAARRGGBB entries as fit, when the pixels are palette indexes.
+  /// The part of the picture that the rows hold. Empty for all of it; else, for the first frame only, what that frame
+  /// covers (`ImageInfo::covered`), which is all that is not transparent.
+  KivRect area;
+  /// Whether every byte is zero already, as in new memory, so that no pixel needs to be written twice.
+  bool cleared = false;
 };
 
 struct FrameInfo {

@@ -19,6 +19,16 @@ constexpr size_t kInkCount = 4;
 // library allows. Encoders write about ten, so a file with more than this many is taken to be damaged.
 constexpr int kMaxScans = 500;
 
+// A scan visits each coefficient of its band in every block of its components, and a refinement scan does so even
+// where the data says nothing. The standard lets a coefficient take part in 14 scans at most: the first, and one for
+// each of the 13 bits that successive approximation may leave for later. A file whose scans visit more than that would
+// make the decoding of a few bytes take as long as that of megabytes, so it is taken to be damaged.
+constexpr uint64_t kMaxScansPerCoefficient = 14;
+
+uint64_t CountBlocks(const jpeg_component_info& component) {
+  return uint64_t{component.width_in_blocks} * component.height_in_blocks;
+}
+
 /// Turns a row of C, M, Y, K into B, G, R, followed by A when a pixel has four bytes.
 void ConvertCmyk(std::span<const uint8_t> inks, bool inverted, uint8_t* pixel, int pixel_size) {
   // An inverted sample is the light that its ink lets through, and light multiplies.
@@ -61,8 +71,20 @@ boolean JPEGDecoder::OnFillInput(jpeg_decompress_struct* jpeg) {
   return TRUE;
 }
 
-void JPEGDecoder::OnProgress(jpeg_common_struct* jpeg) {
-  if (reinterpret_cast<jpeg_decompress_struct*>(jpeg)->input_scan_number > kMaxScans) ERREXIT(jpeg, JERR_NOTIMPL);
+// The library reports progress before each row of blocks that it reads, and so at the start of each scan.
+void JPEGDecoder::OnProgress(jpeg_common_struct* common) {
+  auto* const jpeg = reinterpret_cast<jpeg_decompress_struct*>(common);
+  auto& self = *static_cast<JPEGDecoder*>(jpeg->client_data);
+  if (jpeg->input_scan_number > kMaxScans) ERREXIT(jpeg, JERR_NOTIMPL);
+  if (jpeg->input_scan_number == self.scans_counted_) return;
+  self.scans_counted_ = jpeg->input_scan_number;
+
+  uint64_t image_blocks = 0;
+  for (int i = 0; i < jpeg->num_components; ++i) image_blocks += CountBlocks(jpeg->comp_info[i]);
+  uint64_t scan_blocks = 0;
+  for (int i = 0; i < jpeg->comps_in_scan; ++i) scan_blocks += CountBlocks(*jpeg->cur_comp_info[i]);
+  self.coefficients_visited_ += scan_blocks * static_cast<uint64_t>(jpeg->Se - jpeg->Ss + 1);
+  if (self.coefficients_visited_ > kMaxScansPerCoefficient * DCTSIZE2 * image_blocks) ERREXIT(jpeg, JERR_NOTIMPL);
 }
 
 void JPEGDecoder::OnSkipInput(jpeg_decompress_struct* jpeg, long count) {
@@ -83,6 +105,7 @@ bool JPEGDecoder::Open() {
            .size = {static_cast<int32_t>(jpeg_.output_width), static_cast<int32_t>(jpeg_.output_height)},
            .bits_per_pixel = options_.want_rgba32 ? 32 : 24};
   info_.orientation = FindOrientation();
+  info_.covered = KivRect::At({}, info_.size);
   return true;
 }
 

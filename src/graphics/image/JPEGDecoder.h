@@ -43,6 +43,9 @@ class JPEGDecoder final : public BaseDecoder {
   jpeg_error_mgr errors_{};
   jpeg_source_mgr source_{};
   jpeg_progress_mgr progress_{};
+  /// The scans whose work has been counted, and that work.
+  int scans_counted_ = 0;
+  uint64_t coefficients_visited_ = 0;
   std::jmp_buf on_error_;
   std::array<JOCTET, kInputSize> input_;
 };

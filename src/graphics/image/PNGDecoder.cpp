@@ -1,7 +1,9 @@
 #include "graphics/image/PNGDecoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "graphics/image/CatchJump.h"
 
@@ -48,6 +50,24 @@ void PNGDecoder::ReadHeader() {
                     static_cast<int32_t>(png_get_image_height(png_, header_))},
            .bits_per_pixel = png_get_channels(png_, header_) * png_get_bit_depth(png_, header_),
            .palette_count = static_cast<int32_t>(GetColours().size())};
+  info_.covered = KivRect::At({}, info_.size);
+  // A header can claim any size, and a file that breaks off keeps the rows that it has. Deflate makes at most 1032
+  // bytes of each, and every row of the file takes a filter byte and at least one bit a pixel, so rows below what the
+  // rest of the file can make stay transparent and get no memory. An interlaced image reaches every row early on.
+  if (passes_ == 1) {
+    constexpr uint64_t kMostInflated = 1032;
+    const uint64_t row_size = 1 + (static_cast<uint64_t>(info_.size.width) + 7) / 8;
+    const uint64_t rows = CountBytesLeft() * kMostInflated / row_size + 1;
+    info_.covered.bottom = static_cast<int32_t>(std::min<uint64_t>(rows, static_cast<uint64_t>(info_.size.height)));
+  }
+}
+
+uint64_t PNGDecoder::CountBytesLeft() const {
+  const int64_t here = stream_.Tell();
+  const bool measured = stream_.Seek(0, SeekOrigin::kEnd);
+  const int64_t end = stream_.Tell();
+  if (!stream_.Seek(here, SeekOrigin::kStart) || !measured || end < here) return UINT32_MAX;
+  return static_cast<uint64_t>(end - here);
 }
 
 void PNGDecoder::ChooseTransformations() {
@@ -75,8 +95,12 @@ std::optional<FrameInfo> PNGDecoder::DecodeFrame(const FrameBuffer& buffer) {
   if (info_.bits_per_pixel == 8) CopyPalette(buffer.palette);
   // An error is no failure here: a file that breaks off shows the rows that it has, and one that is damaged after its
   // pixels shows them all.
+  // The rest of the file cannot make rows below the buffer, but they are kept out of it whatever it holds. A jump
+  // passes over the frames in between, so the spare row is made out here.
+  const bool short_buffer = !buffer.area.IsEmpty() && buffer.area.bottom < info_.size.height;
+  std::vector<png_byte> spare(short_buffer ? png_get_rowbytes(png_, header_) : 0);
   CatchJump(png_jmpbuf(png_), [&] {
-    ReadRows(buffer);
+    ReadRows(buffer, spare.data());
     png_read_end(png_, nullptr);
   });
   // The rows that it lacks keep what the buffer held, which for a new bitmap is transparent.
@@ -84,9 +108,10 @@ std::optional<FrameInfo> PNGDecoder::DecodeFrame(const FrameBuffer& buffer) {
   return FrameInfo{.delay = kDelay, .alpha_kind = holes ? AlphaKind::kTransparentColour : alpha_kind_};
 }
 
-void PNGDecoder::ReadRows(const FrameBuffer& buffer) {
+void PNGDecoder::ReadRows(const FrameBuffer& buffer, png_byte* spare) {
+  const int32_t bottom = buffer.area.IsEmpty() ? info_.size.height : buffer.area.bottom;
   for (int pass = 0; pass < passes_; ++pass) {
-    for (int32_t y = 0; y < info_.size.height; ++y) png_read_row(png_, buffer.Row(y), nullptr);
+    for (int32_t y = 0; y < info_.size.height; ++y) png_read_row(png_, y < bottom ? buffer.Row(y) : spare, nullptr);
   }
 }
 

@@ -20,12 +20,14 @@ class PNGDecoder final : public BaseDecoder {
   // These may end in a jump: see CatchJump.
   void ReadHeader();
   void ChooseTransformations();
-  void ReadRows(const FrameBuffer& buffer);
+  void ReadRows(const FrameBuffer& buffer, png_byte* spare);
   /// Whether the pixels of every row have been read, also after an error.
   bool HasAllRows() const;
 
   std::span<const png_color> GetColours() const;
   void CopyPalette(std::span<uint32_t> palette) const;
+
+  uint64_t CountBytesLeft() const;
 
   IFile& stream_;
   const bool want_rgba32_;

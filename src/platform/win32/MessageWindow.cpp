@@ -37,7 +37,11 @@ class Win32MessageWindow final : public MessageWindow {
     if (message != kPost && message != kSend) return DefWindowProcW(window, message, wparam, lparam);
     Work* const work = reinterpret_cast<Work*>(wparam);
     const std::unique_ptr<Work> owner(message == kPost ? work : nullptr);
-    (*work)();
+    // The system called this, and nothing may unwind into it.
+    try {
+      (*work)();
+    } catch (...) {
+    }
     return 0;
   }
 

@@ -12,6 +12,7 @@
 #include "controls/win/RichEditHost.h"
 #include "support/MessageLoop.h"
 #include "support/Package.h"
+#include "support/RefusedMemory.h"
 #include "support/Test.h"
 #include "support/win32/GdiObjects.h"
 
@@ -192,6 +193,24 @@ TEST_F(WindowTest, AnApplicationThatEndsWhileItsWindowOpensLeavesNoWindow) {
   EXPECT_EQ(app_.CreateRootView("storage:ending.xml"), nullptr);
   EXPECT_EQ(count_windows(), before);
   EXPECT_EQ(kivGetRootViewCount(app_.Handle()), 0);
+}
+
+// Nothing unwinds into the system, and a paint that failed is not asked for again and again.
+TEST_F(WindowTest, APaintThatRunsOutOfMemoryLeavesTheWindowWorking) {
+  ShowWindow("", R"(<Text id="label" size="200,40" value="Some words to draw"/>)");
+  Controller().ShowWindow();
+  const HWND window = Handle();
+  RECT left{};
+  {
+    const RefuseSkiaAllocations refused(1);
+    view_->Update();
+    UpdateWindow(window);
+    EXPECT_FALSE(GetUpdateRect(window, &left, FALSE));
+  }
+  view_->Update();
+  UpdateWindow(window);
+  EXPECT_FALSE(GetUpdateRect(window, &left, FALSE));
+  EXPECT_TRUE(IsWindow(window));
 }
 
 TEST_F(WindowTest, TheEndOfTheMainWindowEndsTheMessageLoop) {

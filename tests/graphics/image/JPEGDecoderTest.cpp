@@ -119,8 +119,9 @@ TEST(JPEGDecoder, SkipsSegmentsAcrossReads) {
   EXPECT_FALSE(TestImage(bytes.substr(0, 100000)).handle);
 }
 
-TEST(JPEGDecoder, RefusesAScanRepeatedWithoutEnd) {
-  // Each scan costs a pass over the whole image, and the library takes a refinement that was already made as a warning.
+TEST(JPEGDecoder, RefusesScansThatDoMoreThanAnyProgression) {
+  // Each scan costs a pass over the blocks of its components, and the library takes a refinement that was already made
+  // as a warning. The standard lets a coefficient take part in 14 scans at most.
   const std::string plain = Encode(JCS_RGB, JCS_YCbCr, {0x10, 0x80, 0xF0}, false, /*progressive=*/true);
   const size_t last_scan = plain.rfind("\xFF\xDA");
   const std::string end = plain.substr(plain.size() - 2);
@@ -130,7 +131,8 @@ TEST(JPEGDecoder, RefusesAScanRepeatedWithoutEnd) {
     return bytes + end;
   };
   EXPECT_LE(Compare(Decode(plain).pixels, {0xFF1080F0}).largest, 1);
-  EXPECT_TRUE(TestImage(repeating(400)).Decode());
+  EXPECT_TRUE(TestImage(repeating(30)).Decode());
+  EXPECT_FALSE(TestImage(repeating(40)).Decode());
   EXPECT_FALSE(TestImage(repeating(500)).Decode());
 }
 
