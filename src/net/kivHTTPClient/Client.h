@@ -417,9 +417,9 @@ struct Response {
   uv_file file = -1;
   uint64_t file_bytes = 0;
   bool written_in_place = false;
-  /// The open file was made by this attempt, where there was none; and which file that is, whatever path leads to it.
+  /// The open file was made by this attempt, where there was none; and which file it is, whatever path leads to it.
   bool made_file = false;
-  std::optional<std::pair<uint64_t, uint64_t>> made_identity;
+  std::optional<std::pair<uint64_t, uint64_t>> identity;
   bool target_ready = false;
   bool started_download = false;
   /// Where the body starts in the resource, and where its first byte goes in the file.
