@@ -591,6 +591,9 @@ struct KivHttpSession {
   /// The answer's file is in its place, renamed onto its target: a cancel comes too late to undo that, and the session
   /// goes on to its end, which a saved body always is.
   bool file_placed_ = false;
+  /// A resume that the server could not satisfy is asked again whole, and that answer replaces the target only once it
+  /// is complete, as any whole download does: a retry that fails leaves the file as it was.
+  bool resume_refused_ = false;
   bool live_ = false;
   uv_work_t work_;
   std::function<void()> job_;

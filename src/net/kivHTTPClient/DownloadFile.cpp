@@ -183,7 +183,7 @@ uint32_t KivHttpSession::InitDownloadTarget() {
   // Only a body that can complete the download goes to a file. Any other that is wanted stays in memory, so that an
   // error page neither harms a partial file nor replaces a target, nor takes a name in the download folder.
   if (r.status != 200 && r.status != 206) return 0;
-  const bool ranged = asked_start != 0 || asked_end != 0 || request.resume;
+  const bool ranged = asked_start != 0 || asked_end != 0 || (request.resume && !resume_refused_);
   int error = 0;
   if (!request.target_file.empty() && ranged) {
     r.final_path = r.open_path = request.target_file;

@@ -709,7 +709,7 @@ bool KivHttpSession::BuildHeader(Upload& upload, std::string& header) {
   line("Accept-Encoding", identity ? "identity" : "gzip, deflate");
 
   int64_t start = 0, end = 0;
-  if (request.resume && !request.target_file.empty()) {
+  if (request.resume && !request.target_file.empty() && !resume_refused_) {
     if (const auto size = FileSize(request.target_file); size && *size > 0) {
       start = static_cast<int64_t>(*size);
       end = -1;
@@ -1402,15 +1402,8 @@ void KivHttpSession::ApplyStatusRules() {
                    "_on_recv_finish, status_code == HTTP_STATUS_REQUEST_RANGE_NOT_SATISFIABLE, try again without "
                    "range, id=%d",
                    static_cast<int>(id));
-      if (request.resume && !request.target_file.empty()) {
-        uv_fs_t unlink;
-        const int removed = uv_fs_unlink(nullptr, &unlink, request.target_file.c_str(), nullptr);
-        uv_fs_req_cleanup(&unlink);
-        if (removed < 0)
-          KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR,
-                       "_on_recv_finish, HTTP_STATUS_REQUEST_RANGE_NOT_SATISFIABLE, uv_fs_unlink fail, ret=%d, %s",
-                       removed, uv_strerror(removed));
-      }
+      // The file that was resumed stays until the whole answer that the retry asks for is complete.
+      if (request.resume && !request.target_file.empty()) resume_refused_ = true;
       Retry(KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR);
       return;
     default:

@@ -931,6 +931,18 @@ TEST_F(HttpClientTest, ReplacesATargetOnlyOnSuccess) {
   EXPECT_EQ(names, left);
 }
 
+std::vector<std::string> NamesIn(const std::string& folder) {
+  uv_fs_t scan;
+  std::vector<std::string> names;
+  if (uv_fs_scandir(nullptr, &scan, folder.c_str(), 0, nullptr) >= 0) {
+    uv_dirent_t entry;
+    while (uv_fs_scandir_next(&scan, &entry) != UV_EOF) names.push_back(entry.name);
+  }
+  uv_fs_req_cleanup(&scan);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(HttpClientTest, ResumesDownloads) {
   TempDir folder;
   const std::string body = Bytes(8192);
@@ -973,6 +985,21 @@ TEST_F(HttpClientTest, ResumesDownloads) {
   EXPECT_EQ(requests[requests.size() - 2].Header("Range"), "bytes=5-");
   EXPECT_EQ(requests.back().Header("Range"), std::nullopt);
   EXPECT_EQ(folder.Read("part.bin"), "all");
+
+  // That file is replaced only by a retry that succeeds: one that fails leaves it, and the retry's own file goes.
+  const std::string refused = "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\n\r\n";
+  server.OnEach("/416-busy", {Raw(refused), Respond(503, "busy")});
+  server.OnEach("/416-cut",
+                {Raw(refused), Raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\ncut", Reply::Then::kClose)});
+  for (const auto& [path, result] : {std::pair{"/416-busy", KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR},
+                                     std::pair{"/416-cut", KIV_HTTP_ERROR_CODE_FAIL_RECV}}) {
+    Session failed(KIV_HTTP_METHOD_GET, server.Url(path));
+    kivHTTPSetOption(failed, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+    kivHTTPSetOption(failed, KIV_HTTP_OPTION_RESUME, 1);
+    EXPECT_EQ(failed.Run(), uint32_t{result}) << path;
+    EXPECT_EQ(folder.Read("part.bin"), "all") << path;
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>({"part.bin"})) << path;
+  }
 }
 
 // A range goes into the file where it was asked to start: the last bytes of a resource, whatever their offset, make a
@@ -1067,18 +1094,6 @@ TEST_F(HttpClientTest, SavesToTheDownloadFolder) {
   size = sizeof buffer;
   ASSERT_EQ(kivHTTPGetDownloadDirectory(buffer, &size), 0u);
   EXPECT_EQ(size, 1);
-}
-
-std::vector<std::string> NamesIn(const std::string& folder) {
-  uv_fs_t scan;
-  std::vector<std::string> names;
-  if (uv_fs_scandir(nullptr, &scan, folder.c_str(), 0, nullptr) >= 0) {
-    uv_dirent_t entry;
-    while (uv_fs_scandir_next(&scan, &entry) != UV_EOF) names.push_back(entry.name);
-  }
-  uv_fs_req_cleanup(&scan);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A resume or a range written in place into a target that did not exist leaves no file when it fails before any of
