@@ -353,6 +353,12 @@ struct Inflater {
   bool started = false;
   bool ended = false;
   bool first_call = true;
+  /// The first byte of a body that came alone: whether a header begins the stream shows only with the second.
+  char head[2] = {};
+  size_t head_length = 0;
+
+ private:
+  bool Run(const char* data, size_t length, const std::function<bool(const char* block, size_t size)>& take);
 };
 
 struct Response {

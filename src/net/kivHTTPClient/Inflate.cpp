@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "net/kivHTTPClient/Client.h"
 
 // Decoding a gzip or deflate body, as it comes.
@@ -19,6 +21,26 @@ bool Inflater::Inflate(uint32_t encoding, const char* data, size_t length,
   }
   // Made once for the body: a chunked one may come in many small pieces.
   if (!block) block.reset(new char[kBlock]);
+  // The stream is first inflated with two bytes at least, which tell a zlib or gzip header from raw deflate, however
+  // the body is cut into chunks.
+  if (first_call && head_length + length < sizeof head) {
+    std::memcpy(head + head_length, data, length);
+    head_length += length;
+    return true;
+  }
+  if (head_length > 0) {
+    const size_t more = sizeof head - head_length;
+    std::memcpy(head + head_length, data, more);
+    head_length = 0;
+    if (!Run(head, sizeof head, take)) return false;
+    data += more;
+    length -= more;
+    if (ended || length == 0) return true;
+  }
+  return Run(data, length, take);
+}
+
+bool Inflater::Run(const char* data, size_t length, const std::function<bool(const char* block, size_t size)>& take) {
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
   stream.avail_in = static_cast<uInt>(length);
   for (;;) {

@@ -236,6 +236,14 @@ TEST_F(HttpClientTest, ReadsResponsesOfEveryShape) {
   const auto framed = [](std::string head, const std::string& body) {
     return head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   };
+  // The first byte alone in a chunk of its own, which is too little to tell whether a header begins the stream.
+  const auto split = [](const char* encoding, const std::string& body) {
+    char rest[16];
+    std::snprintf(rest, sizeof rest, "%zx\r\n", body.size() - 1);
+    return Raw(std::string("HTTP/1.1 200 OK\r\nContent-Encoding: ") + encoding +
+               "\r\nTransfer-Encoding: chunked\r\n\r\n1\r\n" + body.substr(0, 1) + "\r\n" + rest + body.substr(1) +
+               "\r\n0\r\n\r\n");
+  };
   const ResponseCase cases[] = {
       {"plain", Respond(200, "hello"), 0, "hello"},
       {"no reason phrase", Raw("HTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok"), 0, "ok"},
@@ -249,6 +257,9 @@ TEST_F(HttpClientTest, ReadsResponsesOfEveryShape) {
       {"gzip", Raw(framed("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n", gzip)), 0, text},
       {"raw deflate", Raw(framed("HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\n", raw_deflate)), 0, "raw deflate"},
       {"zlib deflate", Raw(framed("HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\n", zlib)), 0, "zlib deflate"},
+      {"raw deflate, one byte first", split("deflate", raw_deflate), 0, "raw deflate"},
+      {"zlib deflate, one byte first", split("deflate", zlib), 0, "zlib deflate"},
+      {"gzip, one byte first", split("gzip", gzip), 0, text},
       {"gzip cut short", Raw(framed("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n", gzip.substr(0, gzip.size() / 2))),
        KIV_HTTP_ERROR_CODE_FAIL_PARSE_RESPONSE, ""},
       {"garbage gzip", Raw(framed("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n", "not gzip at all")),
