@@ -27,6 +27,8 @@ uint32_t NextSessionId() {
 constexpr size_t kChunk = 16384;
 // The first read of an answer takes up to this much, as do the writes that gather small reads into a file.
 constexpr size_t kReadSize = 32768;
+// What a download to a file keeps in memory of an answer whose body does not go to the file.
+constexpr size_t kKeptOfAnotherAnswer = 1 << 20;
 // A large body is read in buffers that double, up to this, while reads fill them.
 constexpr size_t kLargestRead = 262144;
 
@@ -1225,8 +1227,14 @@ uint32_t KivHttpSession::WriteBody(bool flush) {
           const uint64_t reserve = r.content_length ? std::min<uint64_t>(r.content_length + 1024, 1 << 20) : 131072;
           if (!http_buf_reserve(&r.body, static_cast<int32_t>(reserve))) return KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
         }
-        if (!http_buf_append(&r.body, r.pending.data, r.pending.length) ||
-            !http_buf_append(&r.body, span, static_cast<int32_t>(span_length)))
+        // A download to a file keeps in memory only the start of an answer that does not go there, such as an error
+        // page: enough to read what it says, and never what a few compressed bytes may decode to.
+        const bool to_file = !request.target_file.empty() || request.save_to_file;
+        const size_t room =
+            to_file ? kKeptOfAnotherAnswer - std::min(kKeptOfAnotherAnswer, size_t(r.body.length)) : SIZE_MAX;
+        const size_t gathered = std::min(room, size_t(r.pending.length));
+        if (!http_buf_append(&r.body, r.pending.data, static_cast<int32_t>(gathered)) ||
+            !http_buf_append(&r.body, span, static_cast<int32_t>(std::min(room - gathered, span_length))))
           return KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
       }
       r.spans.clear();

@@ -954,6 +954,45 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
+// A download to a file keeps the body of an error in memory, where it can be read, but only its first MiB: a few bytes
+// of gzip may decode to gigabytes, which no caller asked to hold. The session still reads the answer to its end.
+TEST_F(HttpClientTest, KeepsOnlyTheStartOfTheErrorPageOfADownload) {
+  constexpr size_t kKept = 1 << 20;
+  const std::string text = Bytes(3 << 20);
+  const std::string zeros(16 << 20, '\0');
+  const struct {
+    const char* name;
+    Reply reply;
+    const std::string& body;
+    bool in_download_folder;
+  } cases[] = {
+      {"plain", Respond(404, text), text, false},
+      {"gzip", Respond(404, Compress(zeros, 31), "Content-Encoding: gzip\r\n"), zeros, false},
+      {"gzip to the download folder", Respond(500, Compress(zeros, 31), "Content-Encoding: gzip\r\n"), zeros, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    HttpServer server;
+    server.On("/e", c.reply);
+    Session session(KIV_HTTP_METHOD_GET, server.Url("/e"));
+    if (c.in_download_folder) {
+      ASSERT_EQ(kivHTTPSetDownloadDirectory(folder.Path().c_str()), 0u);
+      kivHTTPSetOption(session, KIV_HTTP_OPTION_SAVE_TO_FILE, 1);
+    } else {
+      kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, folder.Path("t.bin").c_str());
+    }
+    EXPECT_EQ(session.Run(), uint32_t{KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR});
+    const std::string body = session.Body();
+    EXPECT_EQ(body.size(), kKept);
+    EXPECT_TRUE(body == c.body.substr(0, kKept));
+    uint64_t decoded = 0;
+    kivHTTPQueryInfo(session, KIV_HTTP_INFO_DECODED_SIZE, &decoded);
+    EXPECT_EQ(decoded, c.body.size());
+    EXPECT_TRUE(NamesIn(folder.Path()).empty());
+  }
+}
+
 TEST_F(HttpClientTest, ResumesDownloads) {
   TempDir folder;
   const std::string body = Bytes(8192);
