@@ -240,7 +240,7 @@ uint32_t KivHttpSession::InitDownloadTarget() {
 void KivHttpSession::PlaceFile(uint32_t result) {
   Response& r = *response;
   const bool renames = result == 0 && r.open_path != r.final_path;
-  if (renames) DuringRename(this, false);
+  if (result == 0) DuringRename(this, false);
   // A cancel is taken while the target is still what it was, and the file goes; once the file is in its place, the
   // session reports that.
   if (result == 0 && cancel) result = KIV_HTTP_ERROR_CODE_CANCEL;
@@ -258,6 +258,7 @@ void KivHttpSession::PlaceFile(uint32_t result) {
   }
   if (!renames) {
     file_placed_ = true;
+    DuringRename(this, true);
     OnReceiveResult(result);
     return;
   }
@@ -276,7 +277,6 @@ void KivHttpSession::PlaceFile(uint32_t result) {
                  static_cast<int>(status));
     session->RemoveOpenFile(KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE);
   };
-  DuringRename(this, false);
   // One step, so that the target is either the old file or the new one.
   file_request_.data = this;
   fs_pending_ = true;

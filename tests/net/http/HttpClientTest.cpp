@@ -1265,24 +1265,43 @@ TEST_F(HttpClientTest, LeavesTheFileOfAnotherDownloadOfItsTargetAlone) {
 }
 
 // A cancel that comes as the finished file is renamed onto the target is taken before the rename, or not at all: what
-// the session reports is what became of the target. A shutdown cancels in the same way.
+// the session reports is what became of the target. A shutdown cancels in the same way. A file saved under its own
+// name in the download folder needs no rename, and a cancel as it is put in its place removes it, or comes too late.
 TEST_F(HttpClientTest, ReportsWhatTheRenameDidWhenCancelledDuringIt) {
   HttpServer server;
-  server.On("/r", Respond(200, "new"));
-  for (const bool done : {false, true}) {
-    SCOPED_TRACE(done ? "as the rename has ended" : "as the rename begins");
-    TempDir folder;
-    const std::string target = folder.Write("t.txt", "old");
-    Http::TestHooks::DuringRename([done](KivHttpSession* session, bool now_done) {
-      if (now_done == done) kivHTTPCancelRequest(session);
-    });
-    Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
-    kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
-    const KivHttpResult result = session.Run();
-    Http::TestHooks::DuringRename(nullptr);
-    EXPECT_EQ(result, done ? 0u : uint32_t{KIV_HTTP_ERROR_CODE_CANCEL});
-    EXPECT_EQ(folder.Read("t.txt"), done ? "new" : "old");
-    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>({"t.txt"}));
+  server.On("/r.txt", Respond(200, "new"));
+  for (const bool in_download_folder : {false, true}) {
+    for (const bool done : {false, true}) {
+      SCOPED_TRACE(std::string(in_download_folder ? "in the download folder, " : "onto the target, ") +
+                   (done ? "as the rename has ended" : "as the rename begins"));
+      TempDir folder;
+      const std::string target = folder.Write("t.txt", "old");
+      static int moments[2];
+      moments[0] = moments[1] = 0;
+      Http::TestHooks::DuringRename([done](KivHttpSession* session, bool now_done) {
+        ++moments[now_done];
+        if (now_done == done) kivHTTPCancelRequest(session);
+      });
+      Session session(KIV_HTTP_METHOD_GET, server.Url("/r.txt"));
+      if (in_download_folder) {
+        ASSERT_EQ(kivHTTPSetDownloadDirectory(folder.Path("down").c_str()), 0u);
+        kivHTTPSetOption(session, KIV_HTTP_OPTION_SAVE_TO_FILE, 1);
+      } else {
+        kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+      }
+      const KivHttpResult result = session.Run();
+      Http::TestHooks::DuringRename(nullptr);
+      EXPECT_EQ(result, done ? 0u : uint32_t{KIV_HTTP_ERROR_CODE_CANCEL});
+      if (in_download_folder) {
+        EXPECT_EQ(NamesIn(folder.Path("down")).size(), done ? 1u : 0u);
+      } else {
+        EXPECT_EQ(folder.Read("t.txt"), done ? "new" : "old");
+        EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>({"t.txt"}));
+      }
+      // Each moment comes once, and the end only where the file was put in its place.
+      EXPECT_EQ(moments[0], 1);
+      EXPECT_EQ(moments[1], done ? 1 : 0);
+    }
   }
 }
 
@@ -1485,9 +1504,6 @@ TEST_F(HttpClientTest, HandsTheBodyToItsDataCallback) {
   EXPECT_EQ(session.Body(), "");
 }
 
-// The loop thread reads small answers into memory itself, but every callback except the upload progress still runs on
-// the worker pool, with or without the callbacks that keep the reading there, and also for a body large enough to be
-// read beside the jobs that hand it on.
 // A cancel stops a compressed body between its blocks: what one read of it decodes to is not handed on after the end.
 TEST_F(HttpClientTest, HandsOnNoMoreOfACompressedBodyOnceCancelled) {
   static std::atomic<int> calls;
@@ -1503,6 +1519,9 @@ TEST_F(HttpClientTest, HandsOnNoMoreOfACompressedBodyOnceCancelled) {
   EXPECT_EQ(calls, 1);
 }
 
+// The loop thread reads small answers into memory itself, but every callback except the upload progress still runs on
+// the worker pool, with or without the callbacks that keep the reading there, and also for a body large enough to be
+// read beside the jobs that hand it on.
 TEST_F(HttpClientTest, CallsBackFromTheWorkerPoolAndReportsUploadsFromTheLoop) {
   struct Threads {
     std::mutex mutex;
