@@ -20,6 +20,7 @@
 #include "net/kivHTTPClient/Cookies.h"
 #include "net/kivHTTPClient/HttpUtil.h"
 #include "net/kivHTTPClient/SharedMutex.h"
+#include "net/kivHTTPClient/TestHooks.h"
 #include "platform/SocketProvider.h"
 
 // What the client is made of. Everything here belongs to the loop thread, unless it says otherwise.
@@ -333,6 +334,9 @@ struct Upload {
   uv_fs_t read_request;
   std::vector<uv_file> files;
 };
+
+/// Throws std::bad_alloc where a test has made this allocation fail.
+void Allocating(TestHooks::Allocation allocation);
 
 struct Inflater {
   /// What one call of the decoder makes at most.

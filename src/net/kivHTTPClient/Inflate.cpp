@@ -1,9 +1,29 @@
+#include <atomic>
 #include <cstring>
+#include <new>
 
 #include "net/kivHTTPClient/Client.h"
+#include "net/kivHTTPClient/TestHooks.h"
 
 // Decoding a gzip or deflate body, as it comes.
+namespace {
+
+std::atomic<int> failing_allocation = -1;
+
+}  // namespace
+
+void Kiv::Http::TestHooks::FailNextAllocation(Allocation allocation) {
+  failing_allocation = static_cast<int>(allocation);
+}
+
 namespace Kiv::Http {
+
+void Allocating(TestHooks::Allocation allocation) {
+  int expected = static_cast<int>(allocation);
+  if (failing_allocation.load(std::memory_order_relaxed) == expected &&
+      failing_allocation.compare_exchange_strong(expected, -1))
+    throw std::bad_alloc();
+}
 
 void Inflater::Release() {
   if (started) inflateEnd(&stream);
@@ -20,7 +40,10 @@ bool Inflater::Inflate(uint32_t encoding, const char* data, size_t length,
     first_call = true;
   }
   // Made once for the body: a chunked one may come in many small pieces.
-  if (!block) block.reset(new char[kBlock]);
+  if (!block) {
+    Allocating(TestHooks::Allocation::kInflateBlock);
+    block.reset(new char[kBlock]);
+  }
   // The stream is first inflated with two bytes at least, which tell a zlib or gzip header from raw deflate, however
   // the body is cut into chunks.
   if (first_call && head_length + length < sizeof head) {

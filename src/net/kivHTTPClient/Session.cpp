@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "foundation/Strings.h"
 #include "net/kivHTTPClient/Client.h"
@@ -1006,17 +1007,22 @@ void KivHttpSession::ReadMore(bool again) {
     waiting_on_socket = false;
     OnRead(error, count);
   };
+  uint32_t error = KIV_HTTP_ERROR_CODE_FAIL_RECV;
   if (r.inbox.filled == 0 && r.inbox.capacity < r.next_capacity) {
-    // Not resized: nothing in it is kept, and nothing needs to be zeroed.
-    r.inbox.data.reset(new char[r.next_capacity]);
-    r.inbox.capacity = r.next_capacity;
+    // Not resized: nothing in it is kept, and nothing needs to be zeroed. Memory that runs out ends the attempt.
+    try {
+      Allocating(TestHooks::Allocation::kReadBuffer);
+      r.inbox.data.reset(new char[r.next_capacity]);
+      r.inbox.capacity = r.next_capacity;
+    } catch (const std::bad_alloc&) {
+      error = KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
+    }
   }
   char* const into = r.inbox.data.get() + r.inbox.filled;
   const bool held_back = effective_priority < KIV_HTTP_PRIORITY_NORMAL;
   // A session held back takes its reads in the first size, each after a pause, however large the buffer has grown.
   const size_t room = std::min(r.inbox.capacity - r.inbox.filled, held_back ? kReadSize : kLargestRead);
-  uint32_t error = KIV_HTTP_ERROR_CODE_FAIL_RECV;
-  if (connection && connection->stream && room > 0) {
+  if (error != KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY && connection && connection->stream && room > 0) {
     error = held_back ? connection->stream->ReadLater(30, into, room, TransferTimeout(request), done)
                       : connection->stream->Read(into, room, TransferTimeout(request), done);
   }
@@ -1101,13 +1107,22 @@ void KivHttpSession::StartParse() {
   // The head's own job comes first, so that an answer that one read holds reads no further.
   const bool read_beside = !at_once && r.parse_state == 2 && !at_end && connection;
   r.parsing = true;
-  if (!Work([this, data, count, at_end] { ParseAndWrite(data, count, at_end); },
-            [this](int status) {
-              response->parsing = false;
-              response->parsed.filled = 0;
-              AfterParse(status);
-            },
-            at_once)) {
+  if (!Work(
+          [this, data, count, at_end] {
+            // Memory that runs out while an answer is parsed or stored, in a header's text or a decoder's block, ends
+            // the attempt as the session's own buffers do, rather than the process.
+            try {
+              ParseAndWrite(data, count, at_end);
+            } catch (const std::bad_alloc&) {
+              response->job_error = KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
+            }
+          },
+          [this](int status) {
+            response->parsing = false;
+            response->parsed.filled = 0;
+            AfterParse(status);
+          },
+          at_once)) {
     r.parsing = false;
     r.parsed.filled = 0;
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_response, _start_parse_response_work failed, id=%u", id);

@@ -1305,6 +1305,38 @@ TEST_F(HttpClientTest, ReportsWhatTheRenameDidWhenCancelledDuringIt) {
   }
 }
 
+// Memory that runs out as an answer is read ends that session with OUT_OF_MEMORY, as a download's own buffers do, and
+// leaves its target as it was; the process and the other sessions go on.
+TEST_F(HttpClientTest, EndsASessionThatRunsOutOfMemory) {
+  HttpServer server;
+  server.On("/plain", Respond(200, Bytes(100000)));
+  server.On("/gzip", Respond(200, Compress(Bytes(100000), 31), "Content-Encoding: gzip\r\n"));
+  const struct {
+    const char* name;
+    Http::TestHooks::Allocation allocation;
+    const char* path;
+  } cases[] = {
+      {"read buffer", Http::TestHooks::Allocation::kReadBuffer, "/plain"},
+      {"inflate block", Http::TestHooks::Allocation::kInflateBlock, "/gzip"},
+  };
+  for (const auto& c : cases) {
+    for (const bool to_file : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (to_file ? ", to a file" : ", to memory"));
+      TempDir folder;
+      const std::string target = folder.Write("t.txt", "old");
+      Http::TestHooks::FailNextAllocation(c.allocation);
+      Session session(KIV_HTTP_METHOD_GET, server.Url(c.path));
+      if (to_file) kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+      EXPECT_EQ(session.Run(), uint32_t{KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY});
+      EXPECT_EQ(folder.Read("t.txt"), "old");
+      EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>({"t.txt"}));
+      Session next(KIV_HTTP_METHOD_GET, server.Url(c.path));
+      EXPECT_EQ(next.Run(), 0u);
+      EXPECT_EQ(next.Body(), Bytes(100000));
+    }
+  }
+}
+
 // A download that is ended while its body comes in leaves neither its temporary nor a changed target, however it ends.
 TEST_F(HttpClientTest, RemovesItsTemporaryWhenEndedMidBody) {
   struct Arrival {
