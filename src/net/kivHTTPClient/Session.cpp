@@ -988,8 +988,10 @@ void KivHttpSession::OnSendResult(uint32_t error) {
   }
   ticks[kSendEnd] = Now();
   upload_.reset();
+  // Receiving that cannot begin completes the session at once, and its completion job then reads the ticks.
+  const uint64_t receive_start = Now();
   StartReceive();
-  ticks[kRecvStart] = Now();
+  if (!completed) ticks[kRecvStart] = receive_start;
 }
 
 // --- Receiving -------------------------------------------------------------------------------------------------------
