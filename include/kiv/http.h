@@ -212,7 +212,9 @@ enum {
   KIV_HTTP_INFO_REASON = 2,      /* const char** */
   KIV_HTTP_INFO_RANGE_START = 3, /* int64_t*: as given to KIV_HTTP_OPTION_RANGE; 0 without a response. */
   KIV_HTTP_INFO_RANGE_END = 4,   /* int64_t*: likewise. */
-  KIV_HTTP_INFO_BODY = 5,        /* const char**, int32_t* length: what went neither to a file nor to the callback. */
+  /* const char**, int32_t* length: what went neither to a file nor to the callback; of a download to a file whose
+   * answer did not go there, such as an error page, its first MiB. */
+  KIV_HTTP_INFO_BODY = 5,
   KIV_HTTP_INFO_FILE_PATH = 6,   /* const char**: where the body was saved. */
   KIV_HTTP_INFO_RESERVED = 7,    /* uint64_t*: always 0. */
   KIV_HTTP_INFO_SET_COOKIES = 8, /* const char**: each value ends with a NUL, and the list with a second one. */

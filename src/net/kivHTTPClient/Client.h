@@ -21,6 +21,7 @@
 #include "net/kivHTTPClient/Cookies.h"
 #include "net/kivHTTPClient/HttpUtil.h"
 #include "net/kivHTTPClient/SharedMutex.h"
+#include "net/kivHTTPClient/TestHooks.h"
 #include "platform/SocketProvider.h"
 
 // What the client is made of. Everything here belongs to the loop thread, unless it says otherwise.
@@ -337,6 +338,9 @@ struct Upload {
   std::vector<uv_file> files;
 };
 
+/// Throws std::bad_alloc where a test has made this allocation fail.
+void Allocating(TestHooks::Allocation allocation);
+
 struct Inflater {
   /// What one call of the decoder makes at most.
   static constexpr size_t kBlock = 131072;
@@ -356,6 +360,12 @@ struct Inflater {
   bool started = false;
   bool ended = false;
   bool first_call = true;
+  /// The first byte of a body that came alone: whether a header begins the stream shows only with the second.
+  char head[2] = {};
+  size_t head_length = 0;
+
+ private:
+  bool Run(const char* data, size_t length, const std::function<bool(const char* block, size_t size)>& take);
 };
 
 struct Response {
@@ -420,9 +430,9 @@ struct Response {
   uv_file file = -1;
   uint64_t file_bytes = 0;
   bool written_in_place = false;
-  /// The open file was made by this attempt, where there was none; and which file that is, whatever path leads to it.
+  /// The open file was made by this attempt, where there was none; and which file it is, whatever path leads to it.
   bool made_file = false;
-  std::optional<std::pair<uint64_t, uint64_t>> made_identity;
+  std::optional<std::pair<uint64_t, uint64_t>> identity;
   bool target_ready = false;
   bool started_download = false;
   /// Where the body starts in the resource, and where its first byte goes in the file.
@@ -628,6 +638,9 @@ struct KivHttpSession {
   /// The answer's file is in its place, renamed onto its target: a cancel comes too late to undo that, and the session
   /// goes on to its end, which a saved body always is.
   bool file_placed_ = false;
+  /// A resume that the server could not satisfy is asked again whole, and that answer replaces the target only once it
+  /// is complete, as any whole download does: a retry that fails leaves the file as it was.
+  bool resume_refused_ = false;
   bool live_ = false;
   Kiv::Http::WorkJob work_;
   std::function<void()> job_;

@@ -183,7 +183,7 @@ uint32_t KivHttpSession::InitDownloadTarget() {
   // Only a body that can complete the download goes to a file. Any other that is wanted stays in memory, so that an
   // error page neither harms a partial file nor replaces a target, nor takes a name in the download folder.
   if (r.status != 200 && r.status != 206) return 0;
-  const bool ranged = asked_start != 0 || asked_end != 0 || request.resume;
+  const bool ranged = asked_start != 0 || asked_end != 0 || (request.resume && !resume_refused_);
   int error = 0;
   if (!request.target_file.empty() && ranged) {
     r.final_path = r.open_path = request.target_file;
@@ -216,7 +216,6 @@ uint32_t KivHttpSession::InitDownloadTarget() {
     r.made_file = r.file >= 0;
     error = created.error;
   }
-  if (r.made_file) r.made_identity = IdentityOf(r.file);
   if (r.file < 0) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_init_download_target, uv_fs_open failed, id=%d, filepath=%s, err=%d, %s",
                  static_cast<int>(id), r.open_path.c_str(), error, uv_strerror(error));
@@ -225,6 +224,7 @@ uint32_t KivHttpSession::InitDownloadTarget() {
     r.open_path.clear();
     return KIV_HTTP_ERROR_CODE_FAIL_OPEN_RESPONSE_FILE;
   }
+  r.identity = IdentityOf(r.file);
   // A whole body starts a file written in place afresh, also when it answers a range, and so do the last bytes; one
   // that cannot be emptied would keep old bytes after the new. A file just made is empty.
   if (r.written_in_place && (r.status != 206 || last_bytes)) {
@@ -240,16 +240,25 @@ uint32_t KivHttpSession::InitDownloadTarget() {
 void KivHttpSession::PlaceFile(uint32_t result) {
   Response& r = *response;
   const bool renames = result == 0 && r.open_path != r.final_path;
-  if (renames) DuringRename(this, false);
+  if (result == 0) DuringRename(this, false);
   // A cancel is taken while the target is still what it was, and the file goes; once the file is in its place, the
   // session reports that.
   if (result == 0 && cancel) result = KIV_HTTP_ERROR_CODE_CANCEL;
+  // The file stored is the one that its path must lead to: another download of the target, or the host, may have put
+  // a file of its own there meanwhile, and the bytes of this one then went to a file that nothing names, or would put
+  // the other's file in its place.
+  if (result == 0 && r.identity && IdentityAt(r.open_path) != r.identity) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_rename_response_file, the file was replaced, id=%d, path=%s",
+                 static_cast<int>(id), r.open_path.c_str());
+    result = KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE;
+  }
   if (result != 0) {
     RemoveOpenFile(result);
     return;
   }
   if (!renames) {
     file_placed_ = true;
+    DuringRename(this, true);
     OnReceiveResult(result);
     return;
   }
@@ -268,7 +277,6 @@ void KivHttpSession::PlaceFile(uint32_t result) {
                  static_cast<int>(status));
     session->RemoveOpenFile(KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE);
   };
-  DuringRename(this, false);
   // One step, so that the target is either the old file or the new one.
   file_request_.data = this;
   fs_pending_ = true;
@@ -297,7 +305,7 @@ void KivHttpSession::RemoveOpenFile(uint32_t result) {
   }
   // Only the file that this session made goes, and only while its path still leads to it: another download of the
   // same target, or the host, may have put a file of its own there since.
-  if (!r.made_file || (r.made_identity && IdentityAt(r.open_path) != r.made_identity)) {
+  if (!r.made_file || (r.identity && IdentityAt(r.open_path) != r.identity)) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_rename_response_file, not the file made, do not delete it, sid=%d, error=%d",
                  static_cast<int>(id), static_cast<int>(result));
     OnReceiveResult(result);

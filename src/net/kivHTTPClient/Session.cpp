@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "foundation/Strings.h"
 #include "net/kivHTTPClient/Client.h"
@@ -27,6 +28,8 @@ uint32_t NextSessionId() {
 constexpr size_t kChunk = 16384;
 // The first read of an answer takes up to this much, as do the writes that gather small reads into a file.
 constexpr size_t kReadSize = 32768;
+// What a download to a file keeps in memory of an answer whose body does not go to the file.
+constexpr size_t kKeptOfAnotherAnswer = 1 << 20;
 // A large body is read in buffers that double, up to this, while reads fill them.
 constexpr size_t kLargestRead = 262144;
 
@@ -724,7 +727,7 @@ bool KivHttpSession::BuildHeader(Upload& upload, std::string& header) {
   line("Accept-Encoding", identity ? "identity" : "gzip, deflate");
 
   int64_t start = 0, end = 0;
-  if (request.resume && !request.target_file.empty()) {
+  if (request.resume && !request.target_file.empty() && !resume_refused_) {
     if (const auto size = FileSize(request.target_file); size && *size > 0) {
       start = static_cast<int64_t>(*size);
       end = -1;
@@ -1000,8 +1003,10 @@ void KivHttpSession::OnSendResult(uint32_t error) {
   }
   ticks[kSendEnd] = Now();
   upload_.reset();
+  // Receiving that cannot begin completes the session at once, and its completion job then reads the ticks.
+  const uint64_t receive_start = Now();
   StartReceive();
-  ticks[kRecvStart] = Now();
+  if (!completed) ticks[kRecvStart] = receive_start;
 }
 
 // --- Receiving -------------------------------------------------------------------------------------------------------
@@ -1019,17 +1024,22 @@ void KivHttpSession::ReadMore(bool again) {
     waiting_on_socket = false;
     OnRead(error, count);
   };
+  uint32_t error = KIV_HTTP_ERROR_CODE_FAIL_RECV;
   if (r.inbox.filled == 0 && r.inbox.capacity < r.next_capacity) {
-    // Not resized: nothing in it is kept, and nothing needs to be zeroed.
-    r.inbox.data.reset(new char[r.next_capacity]);
-    r.inbox.capacity = r.next_capacity;
+    // Not resized: nothing in it is kept, and nothing needs to be zeroed. Memory that runs out ends the attempt.
+    try {
+      Allocating(TestHooks::Allocation::kReadBuffer);
+      r.inbox.data.reset(new char[r.next_capacity]);
+      r.inbox.capacity = r.next_capacity;
+    } catch (const std::bad_alloc&) {
+      error = KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
+    }
   }
   char* const into = r.inbox.data.get() + r.inbox.filled;
   const bool held_back = effective_priority < KIV_HTTP_PRIORITY_NORMAL;
   // A session held back takes its reads in the first size, each after a pause, however large the buffer has grown.
   const size_t room = std::min(r.inbox.capacity - r.inbox.filled, held_back ? kReadSize : kLargestRead);
-  uint32_t error = KIV_HTTP_ERROR_CODE_FAIL_RECV;
-  if (connection && connection->stream && room > 0) {
+  if (error != KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY && connection && connection->stream && room > 0) {
     error = held_back ? connection->stream->ReadLater(30, into, room, TransferTimeout(request), done)
                       : connection->stream->Read(into, room, TransferTimeout(request), done);
   }
@@ -1114,13 +1124,22 @@ void KivHttpSession::StartParse() {
   // The head's own job comes first, so that an answer that one read holds reads no further.
   const bool read_beside = !at_once && r.parse_state == 2 && !at_end && connection;
   r.parsing = true;
-  if (!Work([this, data, count, at_end] { ParseAndWrite(data, count, at_end); },
-            [this](int status) {
-              response->parsing = false;
-              response->parsed.filled = 0;
-              AfterParse(status);
-            },
-            at_once)) {
+  if (!Work(
+          [this, data, count, at_end] {
+            // Memory that runs out while an answer is parsed or stored, in a header's text or a decoder's block, ends
+            // the attempt as the session's own buffers do, rather than the process.
+            try {
+              ParseAndWrite(data, count, at_end);
+            } catch (const std::bad_alloc&) {
+              response->job_error = KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
+            }
+          },
+          [this](int status) {
+            response->parsing = false;
+            response->parsed.filled = 0;
+            AfterParse(status);
+          },
+          at_once)) {
     r.parsing = false;
     r.parsed.filled = 0;
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_recv_response, _start_parse_response_work failed, id=%u", id);
@@ -1240,8 +1259,14 @@ uint32_t KivHttpSession::WriteBody(bool flush) {
           const uint64_t reserve = r.content_length ? std::min<uint64_t>(r.content_length + 1024, 1 << 20) : 131072;
           if (!http_buf_reserve(&r.body, static_cast<int32_t>(reserve))) return KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
         }
-        if (!http_buf_append(&r.body, r.pending.data, r.pending.length) ||
-            !http_buf_append(&r.body, span, static_cast<int32_t>(span_length)))
+        // A download to a file keeps in memory only the start of an answer that does not go there, such as an error
+        // page: enough to read what it says, and never what a few compressed bytes may decode to.
+        const bool to_file = !request.target_file.empty() || request.save_to_file;
+        const size_t room =
+            to_file ? kKeptOfAnotherAnswer - std::min(kKeptOfAnotherAnswer, size_t(r.body.length)) : SIZE_MAX;
+        const size_t gathered = std::min(room, size_t(r.pending.length));
+        if (!http_buf_append(&r.body, r.pending.data, static_cast<int32_t>(gathered)) ||
+            !http_buf_append(&r.body, span, static_cast<int32_t>(std::min(room - gathered, span_length))))
           return KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
       }
       r.spans.clear();
@@ -1417,15 +1442,8 @@ void KivHttpSession::ApplyStatusRules() {
                    "_on_recv_finish, status_code == HTTP_STATUS_REQUEST_RANGE_NOT_SATISFIABLE, try again without "
                    "range, id=%d",
                    static_cast<int>(id));
-      if (request.resume && !request.target_file.empty()) {
-        uv_fs_t unlink;
-        const int removed = uv_fs_unlink(nullptr, &unlink, request.target_file.c_str(), nullptr);
-        uv_fs_req_cleanup(&unlink);
-        if (removed < 0)
-          KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR,
-                       "_on_recv_finish, HTTP_STATUS_REQUEST_RANGE_NOT_SATISFIABLE, uv_fs_unlink fail, ret=%d, %s",
-                       removed, uv_strerror(removed));
-      }
+      // The file that was resumed stays until the whole answer that the retry asks for is complete.
+      if (request.resume && !request.target_file.empty()) resume_refused_ = true;
       Retry(KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR);
       return;
     default:

@@ -32,9 +32,15 @@ enum class FileStep { kTruncate, kWrite, kClose, kRename };
 /// Makes the next such step of any session fail, as a full disk or a file held by another program would. Any thread.
 void FailNextFileStep(FileStep step);
 
-/// Calls `during` on the loop thread as a session begins to rename its finished file onto its target (`done` false) and
-/// as the rename has ended (`done` true), the moments when a cancel or a shutdown that comes during the rename is seen;
-/// null stops it. Any thread.
+/// What a session's reading allocates as it goes, which memory that runs out refuses.
+enum class Allocation { kReadBuffer, kInflateBlock };
+
+/// Makes the next such allocation of any session throw std::bad_alloc. Any thread.
+void FailNextAllocation(Allocation allocation);
+
+/// Calls `during` on the loop thread as a session begins to put its finished file in its place (`done` false), which is
+/// a rename onto its target, or nothing more for a file written under its own name, and as that has ended (`done`
+/// true): the moments when a cancel or a shutdown that comes during the rename is seen. Null stops it. Any thread.
 void DuringRename(std::function<void(KivHttpSession* session, bool done)> during);
 
 /// Calls `claim` with each path just before a session creates a file there, on the thread that creates it, as another

@@ -238,6 +238,14 @@ TEST_F(HttpClientTest, ReadsResponsesOfEveryShape) {
   const auto framed = [](std::string head, const std::string& body) {
     return head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   };
+  // The first byte alone in a chunk of its own, which is too little to tell whether a header begins the stream.
+  const auto split = [](const char* encoding, const std::string& body) {
+    char rest[16];
+    std::snprintf(rest, sizeof rest, "%zx\r\n", body.size() - 1);
+    return Raw(std::string("HTTP/1.1 200 OK\r\nContent-Encoding: ") + encoding +
+               "\r\nTransfer-Encoding: chunked\r\n\r\n1\r\n" + body.substr(0, 1) + "\r\n" + rest + body.substr(1) +
+               "\r\n0\r\n\r\n");
+  };
   const ResponseCase cases[] = {
       {"plain", Respond(200, "hello"), 0, "hello"},
       {"no reason phrase", Raw("HTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok"), 0, "ok"},
@@ -251,6 +259,9 @@ TEST_F(HttpClientTest, ReadsResponsesOfEveryShape) {
       {"gzip", Raw(framed("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n", gzip)), 0, text},
       {"raw deflate", Raw(framed("HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\n", raw_deflate)), 0, "raw deflate"},
       {"zlib deflate", Raw(framed("HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\n", zlib)), 0, "zlib deflate"},
+      {"raw deflate, one byte first", split("deflate", raw_deflate), 0, "raw deflate"},
+      {"zlib deflate, one byte first", split("deflate", zlib), 0, "zlib deflate"},
+      {"gzip, one byte first", split("gzip", gzip), 0, text},
       {"gzip cut short", Raw(framed("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n", gzip.substr(0, gzip.size() / 2))),
        KIV_HTTP_ERROR_CODE_FAIL_PARSE_RESPONSE, ""},
       {"garbage gzip", Raw(framed("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n", "not gzip at all")),
@@ -1039,6 +1050,57 @@ TEST_F(HttpClientTest, ReplacesATargetOnlyOnSuccess) {
   EXPECT_EQ(names, left);
 }
 
+std::vector<std::string> NamesIn(const std::string& folder) {
+  uv_fs_t scan;
+  std::vector<std::string> names;
+  if (uv_fs_scandir(nullptr, &scan, folder.c_str(), 0, nullptr) >= 0) {
+    uv_dirent_t entry;
+    while (uv_fs_scandir_next(&scan, &entry) != UV_EOF) names.push_back(entry.name);
+  }
+  uv_fs_req_cleanup(&scan);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A download to a file keeps the body of an error in memory, where it can be read, but only its first MiB: a few bytes
+// of gzip may decode to gigabytes, which no caller asked to hold. The session still reads the answer to its end.
+TEST_F(HttpClientTest, KeepsOnlyTheStartOfTheErrorPageOfADownload) {
+  constexpr size_t kKept = 1 << 20;
+  const std::string text = Bytes(3 << 20);
+  const std::string zeros(16 << 20, '\0');
+  const struct {
+    const char* name;
+    Reply reply;
+    const std::string& body;
+    bool in_download_folder;
+  } cases[] = {
+      {"plain", Respond(404, text), text, false},
+      {"gzip", Respond(404, Compress(zeros, 31), "Content-Encoding: gzip\r\n"), zeros, false},
+      {"gzip to the download folder", Respond(500, Compress(zeros, 31), "Content-Encoding: gzip\r\n"), zeros, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    HttpServer server;
+    server.On("/e", c.reply);
+    Session session(KIV_HTTP_METHOD_GET, server.Url("/e"));
+    if (c.in_download_folder) {
+      ASSERT_EQ(kivHTTPSetDownloadDirectory(folder.Path().c_str()), 0u);
+      kivHTTPSetOption(session, KIV_HTTP_OPTION_SAVE_TO_FILE, 1);
+    } else {
+      kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, folder.Path("t.bin").c_str());
+    }
+    EXPECT_EQ(session.Run(), uint32_t{KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR});
+    const std::string body = session.Body();
+    EXPECT_EQ(body.size(), kKept);
+    EXPECT_TRUE(body == c.body.substr(0, kKept));
+    uint64_t decoded = 0;
+    kivHTTPQueryInfo(session, KIV_HTTP_INFO_DECODED_SIZE, &decoded);
+    EXPECT_EQ(decoded, c.body.size());
+    EXPECT_TRUE(NamesIn(folder.Path()).empty());
+  }
+}
+
 TEST_F(HttpClientTest, ResumesDownloads) {
   TempDir folder;
   const std::string body = Bytes(8192);
@@ -1081,6 +1143,21 @@ TEST_F(HttpClientTest, ResumesDownloads) {
   EXPECT_EQ(requests[requests.size() - 2].Header("Range"), "bytes=5-");
   EXPECT_EQ(requests.back().Header("Range"), std::nullopt);
   EXPECT_EQ(folder.Read("part.bin"), "all");
+
+  // That file is replaced only by a retry that succeeds: one that fails leaves it, and the retry's own file goes.
+  const std::string refused = "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\n\r\n";
+  server.OnEach("/416-busy", {Raw(refused), Respond(503, "busy")});
+  server.OnEach("/416-cut",
+                {Raw(refused), Raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\ncut", Reply::Then::kClose)});
+  for (const auto& [path, result] : {std::pair{"/416-busy", KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR},
+                                     std::pair{"/416-cut", KIV_HTTP_ERROR_CODE_FAIL_RECV}}) {
+    Session failed(KIV_HTTP_METHOD_GET, server.Url(path));
+    kivHTTPSetOption(failed, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+    kivHTTPSetOption(failed, KIV_HTTP_OPTION_RESUME, 1);
+    EXPECT_EQ(failed.Run(), uint32_t{result}) << path;
+    EXPECT_EQ(folder.Read("part.bin"), "all") << path;
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>({"part.bin"})) << path;
+  }
 }
 
 // A range goes into the file where it was asked to start: the last bytes of a resource, whatever their offset, make a
@@ -1175,18 +1252,6 @@ TEST_F(HttpClientTest, SavesToTheDownloadFolder) {
   size = sizeof buffer;
   ASSERT_EQ(kivHTTPGetDownloadDirectory(buffer, &size), 0u);
   EXPECT_EQ(size, 1);
-}
-
-std::vector<std::string> NamesIn(const std::string& folder) {
-  uv_fs_t scan;
-  std::vector<std::string> names;
-  if (uv_fs_scandir(nullptr, &scan, folder.c_str(), 0, nullptr) >= 0) {
-    uv_dirent_t entry;
-    while (uv_fs_scandir_next(&scan, &entry) != UV_EOF) names.push_back(entry.name);
-  }
-  uv_fs_req_cleanup(&scan);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A resume or a range written in place into a target that did not exist leaves no file when it fails before any of
@@ -1308,24 +1373,75 @@ TEST_F(HttpClientTest, LeavesTheFileOfAnotherDownloadOfItsTargetAlone) {
 }
 
 // A cancel that comes as the finished file is renamed onto the target is taken before the rename, or not at all: what
-// the session reports is what became of the target. A shutdown cancels in the same way.
+// the session reports is what became of the target. A shutdown cancels in the same way. A file saved under its own
+// name in the download folder needs no rename, and a cancel as it is put in its place removes it, or comes too late.
 TEST_F(HttpClientTest, ReportsWhatTheRenameDidWhenCancelledDuringIt) {
   HttpServer server;
-  server.On("/r", Respond(200, "new"));
-  for (const bool done : {false, true}) {
-    SCOPED_TRACE(done ? "as the rename has ended" : "as the rename begins");
-    TempDir folder;
-    const std::string target = folder.Write("t.txt", "old");
-    Http::TestHooks::DuringRename([done](KivHttpSession* session, bool now_done) {
-      if (now_done == done) kivHTTPCancelRequest(session);
-    });
-    Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
-    kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
-    const KivHttpResult result = session.Run();
-    Http::TestHooks::DuringRename(nullptr);
-    EXPECT_EQ(result, done ? 0u : uint32_t{KIV_HTTP_ERROR_CODE_CANCEL});
-    EXPECT_EQ(folder.Read("t.txt"), done ? "new" : "old");
-    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>({"t.txt"}));
+  server.On("/r.txt", Respond(200, "new"));
+  for (const bool in_download_folder : {false, true}) {
+    for (const bool done : {false, true}) {
+      SCOPED_TRACE(std::string(in_download_folder ? "in the download folder, " : "onto the target, ") +
+                   (done ? "as the rename has ended" : "as the rename begins"));
+      TempDir folder;
+      const std::string target = folder.Write("t.txt", "old");
+      static int moments[2];
+      moments[0] = moments[1] = 0;
+      Http::TestHooks::DuringRename([done](KivHttpSession* session, bool now_done) {
+        ++moments[now_done];
+        if (now_done == done) kivHTTPCancelRequest(session);
+      });
+      Session session(KIV_HTTP_METHOD_GET, server.Url("/r.txt"));
+      if (in_download_folder) {
+        ASSERT_EQ(kivHTTPSetDownloadDirectory(folder.Path("down").c_str()), 0u);
+        kivHTTPSetOption(session, KIV_HTTP_OPTION_SAVE_TO_FILE, 1);
+      } else {
+        kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+      }
+      const KivHttpResult result = session.Run();
+      Http::TestHooks::DuringRename(nullptr);
+      EXPECT_EQ(result, done ? 0u : uint32_t{KIV_HTTP_ERROR_CODE_CANCEL});
+      if (in_download_folder) {
+        EXPECT_EQ(NamesIn(folder.Path("down")).size(), done ? 1u : 0u);
+      } else {
+        EXPECT_EQ(folder.Read("t.txt"), done ? "new" : "old");
+        EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>({"t.txt"}));
+      }
+      // Each moment comes once, and the end only where the file was put in its place.
+      EXPECT_EQ(moments[0], 1);
+      EXPECT_EQ(moments[1], done ? 1 : 0);
+    }
+  }
+}
+
+// Memory that runs out as an answer is read ends that session with OUT_OF_MEMORY, as a download's own buffers do, and
+// leaves its target as it was; the process and the other sessions go on.
+TEST_F(HttpClientTest, EndsASessionThatRunsOutOfMemory) {
+  HttpServer server;
+  server.On("/plain", Respond(200, Bytes(100000)));
+  server.On("/gzip", Respond(200, Compress(Bytes(100000), 31), "Content-Encoding: gzip\r\n"));
+  const struct {
+    const char* name;
+    Http::TestHooks::Allocation allocation;
+    const char* path;
+  } cases[] = {
+      {"read buffer", Http::TestHooks::Allocation::kReadBuffer, "/plain"},
+      {"inflate block", Http::TestHooks::Allocation::kInflateBlock, "/gzip"},
+  };
+  for (const auto& c : cases) {
+    for (const bool to_file : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (to_file ? ", to a file" : ", to memory"));
+      TempDir folder;
+      const std::string target = folder.Write("t.txt", "old");
+      Http::TestHooks::FailNextAllocation(c.allocation);
+      Session session(KIV_HTTP_METHOD_GET, server.Url(c.path));
+      if (to_file) kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+      EXPECT_EQ(session.Run(), uint32_t{KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY});
+      EXPECT_EQ(folder.Read("t.txt"), "old");
+      EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>({"t.txt"}));
+      Session next(KIV_HTTP_METHOD_GET, server.Url(c.path));
+      EXPECT_EQ(next.Run(), 0u);
+      EXPECT_EQ(next.Body(), Bytes(100000));
+    }
   }
 }
 
@@ -1528,9 +1644,6 @@ TEST_F(HttpClientTest, HandsTheBodyToItsDataCallback) {
   EXPECT_EQ(session.Body(), "");
 }
 
-// The loop thread reads small answers into memory itself, but every callback except the upload progress still runs on
-// the worker pool, with or without the callbacks that keep the reading there, and also for a body large enough to be
-// read beside the jobs that hand it on.
 // A cancel stops a compressed body between its blocks: what one read of it decodes to is not handed on after the end.
 TEST_F(HttpClientTest, HandsOnNoMoreOfACompressedBodyOnceCancelled) {
   static std::atomic<int> calls;
@@ -1546,6 +1659,9 @@ TEST_F(HttpClientTest, HandsOnNoMoreOfACompressedBodyOnceCancelled) {
   EXPECT_EQ(calls, 1);
 }
 
+// The loop thread reads small answers into memory itself, but every callback except the upload progress still runs on
+// the worker pool, with or without the callbacks that keep the reading there, and also for a body large enough to be
+// read beside the jobs that hand it on.
 TEST_F(HttpClientTest, CallsBackFromTheWorkerPoolAndReportsUploadsFromTheLoop) {
   struct Threads {
     std::mutex mutex;

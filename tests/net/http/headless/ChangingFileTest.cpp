@@ -1,4 +1,7 @@
+#include <condition_variable>
 #include <cstdio>
+#include <future>
+#include <mutex>
 
 #include "net/http/ClientFixture.h"
 #include "net/kivHTTPClient/TestHooks.h"
@@ -63,6 +66,80 @@ TEST_F(HttpClientTest, RemovesOnlyTheFileItMadeWhenSavingFails) {
   Http::TestHooks::BeforeCreatingFile(nullptr);
   ASSERT_FALSE(made.empty());
   EXPECT_EQ(ReadWholeFile(made), "theirs");
+}
+
+// Nor does a file put where a download's own file was make a success: the target keeps what it had, rather than
+// take the other file in place of the one stored.
+TEST_F(HttpClientTest, PlacesOnlyTheFileItStored) {
+  TempDir folder;
+  const std::string target = folder.Write("t.txt", "old");
+  static std::string made, other;
+  made.clear();
+  other = folder.Write("other.txt", "theirs");
+  Http::TestHooks::BeforeCreatingFile([](const std::string& path) { made = path; });
+  HttpServer server;
+  server.On("/r", Respond(200, "ours"));
+  Session session(KIV_HTTP_METHOD_GET, server.Url("/r"));
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+  kivHTTPSetOption(
+      session, KIV_HTTP_OPTION_ON_DATA,
+      +[](KivHttpSession*, void*, uint64_t, const char*, int32_t) { std::rename(other.c_str(), made.c_str()); });
+  EXPECT_EQ(session.Run(), KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE);
+  Http::TestHooks::BeforeCreatingFile(nullptr);
+  EXPECT_EQ(folder.Read("t.txt"), "old");
+  EXPECT_EQ(ReadWholeFile(made), "theirs");
+}
+
+// A resume writes its target in place. Another download that replaces the target meanwhile takes the path from it: the
+// resume's bytes then went to a file that no path leads to, and it fails rather than report the other's file as its
+// own.
+TEST_F(HttpClientTest, FailsAResumeWhoseTargetWasReplacedMeanwhile) {
+  struct Arrival {
+    std::mutex mutex;
+    std::condition_variable came;
+    bool data = false;
+  };
+  static Arrival arrival;
+  for (const bool existed : {true, false}) {
+    SCOPED_TRACE(existed ? "the target existed" : "the target was missing");
+    TempDir folder;
+    const std::string target = existed ? folder.Write("t.txt", "0123") : folder.Path("t.txt");
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    TcpServer server([&, released](Peer& peer) {
+      const std::string head = peer.ReadThrough("\r\n\r\n");
+      if (head.starts_with("GET /second")) {
+        peer.Send("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecond");
+        return;
+      }
+      if (!head.starts_with("GET /first")) return;
+      peer.Send(existed ? "HTTP/1.1 206 Partial\r\nContent-Range: bytes 4-9/10\r\nContent-Length: 6\r\n\r\n45"
+                        : "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n01234");
+      released.wait();
+      peer.Send(existed ? "6789" : "56789");
+    });
+    arrival.data = false;
+    Session first(KIV_HTTP_METHOD_GET, server.Url("/first"));
+    kivHTTPSetOption(first, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+    kivHTTPSetOption(first, KIV_HTTP_OPTION_RESUME, 1);
+    kivHTTPSetOption(
+        first, KIV_HTTP_OPTION_ON_DATA, +[](KivHttpSession*, void*, uint64_t, const char*, int32_t) {
+          std::lock_guard lock(arrival.mutex);
+          arrival.data = true;
+          arrival.came.notify_all();
+        });
+    ASSERT_EQ(kivHTTPSendRequest(first), 0u);
+    {
+      std::unique_lock lock(arrival.mutex);
+      ASSERT_TRUE(arrival.came.wait_for(lock, std::chrono::seconds(30), [] { return arrival.data; }));
+    }
+    Session second(KIV_HTTP_METHOD_GET, server.Url("/second"));
+    kivHTTPSetOption(second, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+    ASSERT_EQ(second.Run(), 0u);
+    release.set_value();
+    EXPECT_EQ(first.outcome.Wait(), uint32_t{KIV_HTTP_ERROR_CODE_FAIL_WRITE_RESPONSE_FILE});
+    EXPECT_EQ(folder.Read("t.txt"), "second");
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 #include "net/http/ClientFixture.h"
 #include "support/headless/Allocations.h"
@@ -49,6 +50,34 @@ TEST_F(HttpClientTest, DecodesACompressedBodyBlockByBlock) {
       uv_fs_req_cleanup(&stat);
     }
   }
+}
+
+// The error page of a download to a file is read to its end, and what it decodes to is not held.
+TEST_F(HttpClientTest, HoldsLittleOfACompressedErrorPage) {
+  constexpr size_t kDecoded = 256 << 20;
+  const std::string gzip = Compress(std::string(kDecoded, '\0'), 31);
+  HttpServer server;
+  server.On("/zeros", Respond(404, gzip, "Content-Encoding: gzip\r\n"));
+  TempDir folder;
+  Session session(KIV_HTTP_METHOD_GET, server.Url("/zeros"));
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, folder.Path("zeros.bin").c_str());
+  // Nothing is handed to a callback here, so a thread of the test's own samples the allocator.
+  const size_t rest = AllocatedBytes();
+  std::atomic<size_t> peak = rest;
+  std::atomic<bool> done = false;
+  std::thread sampler([&] {
+    while (!done) {
+      peak = std::max<size_t>(peak, AllocatedBytes());
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  EXPECT_EQ(session.Run(), uint32_t{KIV_HTTP_ERROR_CODE_SVR_RETURN_ERROR});
+  done = true;
+  sampler.join();
+  EXPECT_LT(peak - rest, size_t{8} << 20);
+  uint64_t decoded = 0;
+  kivHTTPQueryInfo(session, KIV_HTTP_INFO_DECODED_SIZE, &decoded);
+  EXPECT_EQ(decoded, kDecoded);
 }
 
 }  // namespace
