@@ -152,6 +152,20 @@ TEST(InstallTest, TheHostRefusesWhatItCannotRun) {
   }
 }
 
+// Built against the installed copy as README.md says, from its text, and run on its package.
+TEST(InstallTest, TheHostOfTheReadmeBuildsByItsRecipeAndPrintsEachLineOnce) {
+  FindInstalledDlls();
+  ChildProcess host(L'"' + Example(L"readme/myhost.exe") + L"\" \"" + FullPath(L"" KIV_README L"/hello") + L'"');
+  ASSERT_TRUE(host.Started());
+  HWND window = nullptr;
+  ASSERT_TRUE(host.WaitFor([&] { return (window = host.Window(L"KivWin")) || host.Ended(); }));
+  ASSERT_NE(window, nullptr) << "The host ended without a window:\n" << host.Output();
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(host.WaitFor([&] { return host.Ended(); })) << "The host goes on after its window has closed.";
+  EXPECT_EQ(host.ExitCode(), 0u);
+  EXPECT_EQ(host.Output(), "Hello from main\n");
+}
+
 TEST(InstallTest, TheInstalledCopyHasTheLicencesOfWhatItShips) {
   const std::wstring licences = FullPath(L"" KIV_INSTALLED_DLLS L"/../share/licenses/");
   for (const wchar_t* name :
