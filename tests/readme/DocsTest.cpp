@@ -174,6 +174,26 @@ TEST(DocsTest, ColoursAndNumbersReadAsTheRulesSay) {
   }
 }
 
+// A Text takes each of its lengths from its text, from `size`, or from anchors on both sides of that axis, as the
+// autosize row of docs/packages.md says; lacking one, it is 0 in that direction.
+TEST(DocsTest, ATextIsSizedInEachDirectionByItsTextItsSizeOrItsAnchors) {
+  TestApp app;
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "0 0"},
+      {R"(anchors="5" margin="8,4,8,0")", "84 0"},
+      {R"(anchors="10" margin="8,4,8,6")", "0 30"},
+      {R"(anchors="15" margin="8,4,8,6")", "84 30"},
+      {R"(anchors="5" margin="8,4,8,0" size="0,20")", "84 20"},
+      {R"(size="50,20")", "50 20"},
+  };
+  for (const auto& [attributes, size] : cases) {
+    app.Describe(Format(R"(<View size="100,40"><Text id="t" value="Hello" %s/></View>)", attributes));
+    EXPECT_EQ(app.Eval("return view:GetChild('t'):GetSize()"), size) << attributes;
+  }
+  app.Describe(R"(<View size="100,40"><Text id="t" value="Hello" autosize="true"/></View>)");
+  EXPECT_EQ(app.Eval("local w, h = view:GetChild('t'):GetSize() return w > 0, h > 0"), "true true");
+}
+
 // Traps that scripting.md points out.
 TEST(DocsTest, HitTestAndMetadataWorkAsTheReferenceSays) {
   TestApp app;

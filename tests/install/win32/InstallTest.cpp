@@ -122,6 +122,15 @@ TEST(InstallTest, TheHostRefusesWhatItCannotRun) {
   dir.Write("broken.zip", "not a zip archive");
   dir.Write("nothing/app.xml", R"(<Application id="nothing"><Script value="main.lua"/></Application>)");
   dir.Write("nothing/main.lua", "error('no window for you')");
+  // Windows made and never shown: a misspelt call, and a misspelt controller, which leaves a root view and no window.
+  for (const char* name : {"hidden", "windw"}) {
+    const std::string folder = name;
+    dir.Write(folder + "/app.xml", R"(<Application id="hidden"><Script value="main.lua"/></Application>)");
+    dir.Write(folder + "/main.xml", folder == "hidden" ? kClosingWindow.at("main.xml")
+                                                       : R"(<View size="120,80"><Controller type="Windw"/></View>)");
+  }
+  dir.Write("hidden/main.lua", "CreateRootView('main.xml'):ShowWindw()");
+  dir.Write("windw/main.lua", "CreateRootView('main.xml')");
   const struct {
     std::wstring arguments;
     DWORD status;
@@ -131,6 +140,8 @@ TEST(InstallTest, TheHostRefusesWhatItCannotRun) {
       {Quoted(dir.Path("empty")), 1, {"not a kiv package, or its app.xml cannot be read"}},
       {Quoted(dir.Path("broken.zip")), 1, {"not a kiv package, or its app.xml cannot be read"}},
       {Quoted(dir.Path("nothing")), 1, {"no window for you", "nothing: the package opened no window"}},
+      {Quoted(dir.Path("hidden")), 1, {"attempt to call a nil value (method 'ShowWindw')", "opened no window"}},
+      {Quoted(dir.Path("windw")), 1, {"windw: the package opened no window"}},
       {L"", 2, {"Usage: kiv_host <package folder or zip>"}},
       {Quoted(dir.Path("empty")) + L' ' + Quoted(dir.Path("empty")), 2, {"Usage:"}},
   };
@@ -139,6 +150,20 @@ TEST(InstallTest, TheHostRefusesWhatItCannotRun) {
     EXPECT_EQ(outcome.status, status) << wide_to_utf8(arguments) << ":\n" << outcome.output;
     for (const std::string& text : said) EXPECT_THAT(outcome.output, HasSubstr(text)) << wide_to_utf8(arguments);
   }
+}
+
+// Built against the installed copy as README.md says, from its text, and run on its package.
+TEST(InstallTest, TheHostOfTheReadmeBuildsByItsRecipeAndPrintsEachLineOnce) {
+  FindInstalledDlls();
+  ChildProcess host(L'"' + Example(L"readme/myhost.exe") + L"\" \"" + FullPath(L"" KIV_README L"/hello") + L'"');
+  ASSERT_TRUE(host.Started());
+  HWND window = nullptr;
+  ASSERT_TRUE(host.WaitFor([&] { return (window = host.Window(L"KivWin")) || host.Ended(); }));
+  ASSERT_NE(window, nullptr) << "The host ended without a window:\n" << host.Output();
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(host.WaitFor([&] { return host.Ended(); })) << "The host goes on after its window has closed.";
+  EXPECT_EQ(host.ExitCode(), 0u);
+  EXPECT_EQ(host.Output(), "Hello from main\n");
 }
 
 TEST(InstallTest, TheInstalledCopyHasTheLicencesOfWhatItShips) {

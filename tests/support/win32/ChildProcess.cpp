@@ -70,8 +70,11 @@ std::optional<DWORD> ChildProcess::ExitCode() const {
 
 std::string ChildProcess::Output() {
   Read();
-  std::string output = output_;
-  std::erase(output, '\r');
+  // The C runtime writes "\n" as "\r\n"; any other carriage return is the program's own.
+  std::string output;
+  for (size_t i = 0; i < output_.size(); ++i) {
+    if (output_[i] != '\r' || i + 1 == output_.size() || output_[i + 1] != '\n') output += output_[i];
+  }
   return output;
 }
 

@@ -27,7 +27,7 @@ class ChildProcess {
   bool Ended() const;
   std::optional<DWORD> ExitCode() const;
 
-  /// What it has written so far, without the console's carriage returns.
+  /// What it has written so far, without the carriage return that the C runtime puts before each line end.
   std::string Output();
   /// The same as lines, without their ends.
   std::vector<std::string> Lines();
