@@ -3,6 +3,7 @@
 #include "foundation/HostCallbackSlot.h"
 #include "foundation/NeverDestroyed.h"
 #include "foundation/Strings.h"
+#include "net/storage/DefaultDBStub.h"
 
 namespace Kiv {
 namespace {
@@ -70,6 +71,7 @@ bool Storage::EnsureTable(std::string_view application_id) {
 }
 
 KivData Storage::Get(std::string_view application_id, const std::string& key) {
+  const DefaultDBStub::LockWait lock_wait;
   Open();
   Database* const database = GetDatabase();
   if (!database || !IsKey(key)) return {};
@@ -85,6 +87,7 @@ KivData Storage::Get(std::string_view application_id, const std::string& key) {
 }
 
 bool Storage::Set(std::string_view application_id, const std::string& key, const KivData& value) {
+  const DefaultDBStub::LockWait lock_wait;
   Open();
   Database* const database = GetDatabase();
   if (!database) return false;

@@ -1,7 +1,9 @@
 #include "net/storage/Storage.h"
 
 #include <chrono>
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include "net/storage/Databases.h"
 #include "net/storage/DefaultDBStub.h"
@@ -118,6 +120,44 @@ TEST_F(StorageTest, ALockIsWaitedFor) {
     commits.join();
   }
   EXPECT_EQ(storage_.Get("app", "new"), KivData("BEGIN EXCLUSIVE"));
+}
+
+// However many statements a load or a save runs, together they wait for a lock that stays held about as long as one
+// of them would, and not once each.
+TEST_F(StorageTest, AnOperationWaitsForALockOnceInAll) {
+  constexpr std::chrono::milliseconds kWait{400};
+  const DefaultDBStub::TestHooks::BusyTimeout wait(kWait);
+  DetachDBStub();
+  storage_.Set("app", "old", 1);
+  Testing::DirectDatabase other = StorageFile();
+  Testing::DirectDatabase cache = CacheFile();
+  other.Run("BEGIN EXCLUSIVE");
+  cache.Run("BEGIN EXCLUSIVE");
+  const std::pair<const char*, std::function<bool()>> operations[] = {
+      {"load", [&] { return !storage_.Get("app", "old").IsNull(); }},
+      {"load from a table never made", [&] { return !storage_.Get("nobody", "old").IsNull(); }},
+      {"save of a new key", [&] { return storage_.Set("app", "new", 2); }},
+      {"save over a key", [&] { return storage_.Set("app", "old", 2); }},
+      {"delete", [&] { return storage_.Set("app", "old", KivData()); }},
+      {"attach, which readies the cache's file",
+       [&] {
+         DetachDBStub();
+         AttachDBStub(nullptr);
+         return false;
+       }},
+  };
+  for (const auto& [name, operation] : operations) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(operation()) << name;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, kWait) << name;
+    EXPECT_LT(waited, kWait * 3 / 2) << name;
+  }
+  EXPECT_THAT(Testing::TakeLog(), ElementsAre("Storage.Load:failed:app:old", "Storage.Load:failed:nobody:old"));
+  other.Run("COMMIT");
+  cache.Run("COMMIT");
+  EXPECT_EQ(storage_.Get("app", "old"), KivData(1));
+  EXPECT_TRUE(storage_.Set("app", "old", 2));
 }
 
 // A load that fails says so in the log, since a script sees only nil, as for a value never saved.
