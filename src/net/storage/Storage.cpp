@@ -80,8 +80,10 @@ KivData Storage::Get(std::string_view application_id, const std::string& key) {
   if (query.Execute()) return KivData::FromText(query.GetBlob(0), KivDataFormat::kJson);
   // A script sees null either way, and then often saves its defaults; the log tells that apart.
   if (!IsUnsaved(*database, table, key, query.IsReady())) {
+    // The key is the script's, and the line has to stay one line, short enough to read.
+    constexpr size_t kLoggedBytes = 256;
     const std::string_view id = application_id.empty() ? "global" : application_id;
-    InvokeHostCallback("Storage.Load:failed:" + std::string(id) + ':' + key);
+    InvokeHostCallback("Storage.Load:failed:" + ForLogLine(id, kLoggedBytes) + ':' + ForLogLine(key, kLoggedBytes));
   }
   return {};
 }

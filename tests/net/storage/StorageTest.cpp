@@ -160,7 +160,8 @@ TEST_F(StorageTest, AnOperationWaitsForALockOnceInAll) {
   EXPECT_TRUE(storage_.Set("app", "old", 2));
 }
 
-// A load that fails says so in the log, since a script sees only nil, as for a value never saved.
+// A load that fails says so in the log, since a script sees only nil, as for a value never saved. What the key and
+// the ID hold stays within the one line, and the line stays short.
 TEST_F(StorageTest, ALoadThatFailsIsLogged) {
   storage_.Set("app", "old", 1);
   Testing::DirectDatabase other = StorageFile();
@@ -168,6 +169,16 @@ TEST_F(StorageTest, ALoadThatFailsIsLogged) {
   EXPECT_TRUE(storage_.Get("app", "old").IsNull());
   EXPECT_TRUE(storage_.Get("other app", "old").IsNull());
   EXPECT_THAT(Testing::TakeLog(), ElementsAre("Storage.Load:failed:app:old", "Storage.Load:failed:other app:old"));
+  const std::string long_key = std::string(255, 'k') + "\xc3\xa9";  // The cut would fall inside the last character.
+  for (const std::string& key : {std::string("two\nStorage.Load:failed:forged:line"),
+                                 std::string("\x7f\x1b[2J\xe2\x80\xa8\xff\xc3"), long_key, std::string(5000, 'k')}) {
+    EXPECT_TRUE(storage_.Get("a\rb\xc2\x85\xc3\xa9", key).IsNull());
+  }
+  EXPECT_THAT(Testing::TakeLog(),
+              ElementsAre("Storage.Load:failed:a\\x0db\\xc2\\x85\xc3\xa9:two\\x0aStorage.Load:failed:forged:line",
+                          "Storage.Load:failed:a\\x0db\\xc2\\x85\xc3\xa9:\\x7f\\x1b[2J\\xe2\\x80\\xa8\\xff\\xc3",
+                          "Storage.Load:failed:a\\x0db\\xc2\\x85\xc3\xa9:" + std::string(255, 'k') + "...",
+                          "Storage.Load:failed:a\\x0db\\xc2\\x85\xc3\xa9:" + std::string(256, 'k') + "..."));
   other.Run("COMMIT");
 
   // What was never saved is no failure.
