@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/HostCallbackSlot.h"
+#include "foundation/Strings.h"
 #include "script/LuaCaller.h"
 #include "script/ScriptState.h"
 
@@ -88,7 +89,9 @@ bool NotificationCenter::Notify(std::string_view target, std::string_view event,
 bool NotificationCenter::Dispatch(std::string_view target, std::string_view event, const KivData& data,
                                   const ScriptState* only) {
   if (depth_ >= kMaxDepth) {
-    InvokeHostCallback("Notification.Notify:nested deeper than 64, stopped at \"" + std::string(event) + "\"");
+    constexpr size_t kLoggedBytes = 256;  // The name is the script's; the line has to stay one line.
+    InvokeHostCallback("Notification.Notify:nested deeper than 64, stopped at \"" + ForLogLine(event, kLoggedBytes) +
+                       "\"");
     return false;
   }
   ++depth_;

@@ -40,12 +40,13 @@ std::optional<double> ParseNumber(const std::string& text) {
   return TrimLeft(c_text.substr(used)).empty() ? std::optional(number) : std::nullopt;
 }
 
-// As "%.14g", except for a whole number that fourteen digits would round: one that a double holds exactly, up to
-// 2^53, is written with all of its digits, as script integers are. 1e15 is still 1e+15.
+// As "%.14g", except for a whole number that fourteen digits would round: below 2^53, where a double holds every
+// integer, it is written with all of its digits, as script integers are. 1e15 is still 1e+15. From 2^53 on a double
+// may stand for a neighbour as well (2^53 + 1 arrives as 2^53), and all of its digits would look exact.
 std::string FormatNumber(double number) {
   char text[32];
   char* end = std::to_chars(text, std::end(text), number, std::chars_format::general, 14).ptr;
-  if (std::fabs(number) <= 0x1p53 && number == std::trunc(number) && ReadDouble({text, end}) != number) {
+  if (std::fabs(number) < 0x1p53 && number == std::trunc(number) && ReadDouble({text, end}) != number) {
     end = std::to_chars(text, std::end(text), static_cast<int64_t>(number)).ptr;
   }
   return {text, end};

@@ -122,4 +122,52 @@ std::string Format(const char* format, ...) {
   return text;
 }
 
+namespace {
+
+// The length of the UTF-8 character at the start of `text`, or 0 when it does not start with one.
+size_t CharacterLength(std::string_view text) {
+  const auto byte = [&](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+  const auto between = [](unsigned value, unsigned low, unsigned high) { return value >= low && value <= high; };
+  const unsigned lead = byte(0);
+  if (lead < 0x80) return 1;
+  if (between(lead, 0xC2, 0xDF)) return between(byte(1), 0x80, 0xBF) ? 2 : 0;
+  if (between(lead, 0xE0, 0xEF)) {
+    const unsigned low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;  // Not overlong, no surrogate.
+    return between(byte(1), low, high) && between(byte(2), 0x80, 0xBF) ? 3 : 0;
+  }
+  if (between(lead, 0xF0, 0xF4)) {
+    const unsigned low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;  // Not overlong, to U+10FFFF.
+    return between(byte(1), low, high) && between(byte(2), 0x80, 0xBF) && between(byte(3), 0x80, 0xBF) ? 4 : 0;
+  }
+  return 0;
+}
+
+// Whether a log reader could take the character for a control or the end of a line: C0, DEL, C1, U+2028 and U+2029.
+bool IsControl(std::string_view character) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(character[i]); };
+  if (character.size() == 1) return byte(0) < 0x20 || byte(0) == 0x7F;
+  if (character.size() == 2) return byte(0) == 0xC2 && byte(1) < 0xA0;
+  return character.size() == 3 && byte(0) == 0xE2 && byte(1) == 0x80 && (byte(2) == 0xA8 || byte(2) == 0xA9);
+}
+
+}  // namespace
+
+std::string ForLogLine(std::string_view text, size_t max_bytes) {
+  std::string line;
+  while (!text.empty()) {
+    const size_t length = std::max<size_t>(CharacterLength(text), 1);
+    const std::string_view character = text.substr(0, length);
+    std::string written;
+    if (CharacterLength(text) == 0 || IsControl(character)) {
+      for (const char c : character) written += Format("\\x%02x", static_cast<unsigned char>(c));
+    } else {
+      written = character;
+    }
+    if (line.size() + written.size() > max_bytes) return line + "...";
+    line += written;
+    text.remove_prefix(length);
+  }
+  return line;
+}
+
 }  // namespace Kiv

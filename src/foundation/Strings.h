@@ -43,6 +43,11 @@ double ReadDouble(std::string_view text, size_t* used = nullptr);
 std::string FormatGeneral(double number, int precision);
 std::string FormatFixed(double number, int precision);
 
+/// `text` as a part of a log line, which is one line of UTF-8: a control character, a line or paragraph separator and
+/// a byte that is no part of a UTF-8 character are written as "\xNN" for each of their bytes, and text that would
+/// come to more than `max_bytes` is cut before the character that does not fit, and ends in "...".
+std::string ForLogLine(std::string_view text, size_t max_bytes);
+
 /// printf into a string. It writes numbers in the process's locale: FormatGeneral and FormatFixed are for fractions.
 [[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/HostCallbackSlot.h"
+#include "foundation/Strings.h"
 #include "script/LuaObject.h"
 #include "script/ScriptState.h"
 
@@ -75,10 +76,11 @@ bool LuaRef::Push(lua_State* L) const {
 }
 
 LuaRef LookupScriptFunction(lua_State* thread, std::string_view path) {
+  constexpr size_t kLoggedBytes = 256;  // The path is the package's; the line has to stay one line.
   LuaRef function;
   // A path that leads nowhere binds nothing, and the log says which path it was.
   const auto report_missing = [&] {
-    if (!path.empty()) InvokeHostCallback(std::string(path) + " is not defined.");
+    if (!path.empty()) InvokeHostCallback(ForLogLine(path, kLoggedBytes) + " is not defined.");
   };
   RunProtected(thread, [&](lua_State* L) {
     lua_pushglobaltable(L);
@@ -91,7 +93,7 @@ LuaRef LookupScriptFunction(lua_State* thread, std::string_view path) {
     } else if (lua_isfunction(L, -1)) {
       function = LuaRef(L, -1);
     } else {
-      InvokeHostCallback(std::string(rest) + " is not a function.");
+      InvokeHostCallback(ForLogLine(rest, kLoggedBytes) + " is not a function.");
     }
   });
   return function;

@@ -87,8 +87,16 @@ TEST_F(HttpRequestBindingsTest, NumbersInJsonReachTheScriptWhole) {
 TEST_F(HttpRequestBindingsTest, PostBodiesFollowTheirType) {
   server_.On("/p", Respond(200, "ok"));
   const std::pair<const char*, const char*> cases[] = {
-      {"5", "5"},     {"3000000000", "3000000000"}, {"100000000000001", "100000000000001"},
-      {"0.5", "0.5"}, {"'text'", "text"},           {"nil", ""},
+      {"5", "5"},
+      {"3000000000", "3000000000"},
+      {"100000000000001", "100000000000001"},
+      {"(1 << 53) - 1", "9007199254740991"},
+      {"-(1 << 53) + 1", "-9007199254740991"},
+      {"(1 << 53) + 1", "9.007199254741e+15"},  // A float on its way, and so no longer exact.
+      {"-(1 << 53) - 1", "-9.007199254741e+15"},
+      {"0.5", "0.5"},
+      {"'text'", "text"},
+      {"nil", ""},
       {"true", ""},
   };
   for (const auto& [body, sent] : cases) {

@@ -114,6 +114,13 @@ TEST_F(NotificationTest, NestingStopsAfterSixtyFourLevels) {
   EXPECT_EQ(b_.Eval("return Notification.Notify('a', 'E', 1)"), "true");
   EXPECT_EQ(a_.Eval("return depth"), "64");
   EXPECT_THAT(TakeLog(), ElementsAre("Notification.Notify:nested deeper than 64, stopped at \"E\""));
+
+  // The event's name stays within the one line, and the line stays short.
+  a_.Eval(R"(Notification.Listen('F\nforged' .. ('f'):rep(300),
+    function(event, n) Notification.Notify('a', event, n + 1) end))");
+  EXPECT_EQ(b_.Eval(R"(return Notification.Notify('a', 'F\nforged' .. ('f'):rep(300), 1))"), "true");
+  EXPECT_THAT(TakeLog(), ElementsAre("Notification.Notify:nested deeper than 64, stopped at \"F\\x0aforged" +
+                                     std::string(245, 'f') + "...\""));
 }
 
 TEST_F(NotificationTest, ListenersGoWithTheirStateAndNoOthers) {

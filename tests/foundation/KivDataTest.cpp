@@ -25,10 +25,14 @@ TEST(KivData, ConvertsBetweenKinds) {
       {0.1, 0, "0.1"},
       {1e15, -1530494976, "1e+15"},
       {1e300, 0, "1e+300"},
-      // A whole number that fourteen digits cannot hold is written with all of its digits, up to 2^53.
+      // A whole number that fourteen digits cannot hold is written with all of its digits below 2^53, where every
+      // integer is a double. From 2^53 on, where 2^53 + 1 arrives as 2^53, all digits would claim what is not known.
       {100000000000001.0, 276447233, "100000000000001"},
       {-1234567890123456.0, -1015724736, "-1234567890123456"},
-      {9007199254740992.0, 0, "9007199254740992"},
+      {9007199254740991.0, -1, "9007199254740991"},
+      {-9007199254740991.0, 1, "-9007199254740991"},
+      {9007199254740992.0, 0, "9.007199254741e+15"},
+      {-9007199254740992.0, 0, "-9.007199254741e+15"},
       {9007199254740994.0, 2, "9.007199254741e+15"},
       {123456789012345.6, -2045911175, "1.2345678901235e+14"},
       {" 42 ", 42, " 42 "},

@@ -30,6 +30,14 @@ TEST_F(CallTest, FindsFunctionsByPath) {
               ElementsAre("missing is not defined.", "missing.f is not defined.", "string.missing is not defined.",
                           "app.n.f is not defined.", "app. is not defined.", "string is not a function.",
                           "n is not a function.", "no such"));
+
+  // A path comes from a package and stays within the one line, which stays short.
+  Run("app['n\\r'] = 1");
+  for (const std::string& path : {std::string("gone\nforged"), std::string(300, 'p'), std::string("app.n\r")}) {
+    EXPECT_FALSE(LookupScriptFunction(L, path)) << path;
+  }
+  EXPECT_THAT(TakeLog(), ElementsAre("gone\\x0aforged is not defined.", std::string(256, 'p') + "... is not defined.",
+                                     "n\\x0d is not a function."));
 }
 
 TEST_F(CallTest, PassesTypedArgumentsAndConvertsTheResult) {

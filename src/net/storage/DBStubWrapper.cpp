@@ -20,6 +20,7 @@ void DBStubWrapper::Detach() {
 
 void DBStubWrapper::Open() {
   if (database_ || !stub_) return;
+  const DefaultDBStub::LockWait lock_wait;  // Readying the database may take several statements.
   void* const handle = stub_->Open(stub_->context, GetFilePath(folder_).c_str());
   if (handle && !Init(database_.emplace(*stub_, handle))) database_.reset();
 }

@@ -2,8 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include "foundation/Export.h"
@@ -20,7 +25,30 @@ struct StatementRecord {
   int next_parameter = 1;
 };
 
-std::chrono::milliseconds busy_timeout = kBusyTimeout;
+using Clock = std::chrono::steady_clock;
+
+std::atomic<std::chrono::milliseconds::rep> busy_timeout_ms = kBusyTimeout.count();
+
+// A statement runs on the thread that steps it, and so does its busy handler.
+thread_local std::optional<Clock::time_point> operation_deadline;
+thread_local Clock::time_point lock_deadline;
+
+Clock::duration BusyTimeout() { return std::chrono::milliseconds(busy_timeout_ms.load()); }
+
+// Pauses between the attempts to take a lock, as SQLite's own busy time-out makes them; the last one repeats.
+constexpr std::array<int, 12> kPausesMs = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+
+// SQLite's own busy time-out, except that an operation's deadline ends it early. `attempts` starts from 0 for each
+// lock that the connection waits for.
+int WaitForLock(void*, int attempts) {
+  const Clock::time_point now = Clock::now();
+  if (attempts == 0) lock_deadline = now + BusyTimeout();
+  const Clock::time_point deadline = std::min(lock_deadline, operation_deadline.value_or(Clock::time_point::max()));
+  if (now >= deadline) return 0;
+  const auto pause = std::chrono::milliseconds(kPausesMs[std::min<size_t>(attempts, kPausesMs.size() - 1)]);
+  std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+  return 1;
+}
 
 sqlite3* AsConnection(void* db) { return static_cast<sqlite3*>(db); }
 StatementRecord* AsRecord(void* stmt) { return static_cast<StatementRecord*>(stmt); }
@@ -36,7 +64,7 @@ void* Open(void* context, const char* path) {
     sqlite3_close(connection);  // SQLite hands out a connection even when it fails.
     return nullptr;
   }
-  sqlite3_busy_timeout(connection, static_cast<int>(busy_timeout.count()));
+  sqlite3_busy_handler(connection, WaitForLock, nullptr);
   Exec(context, connection, "PRAGMA synchronous=NONE");
   return connection;
 }
@@ -139,11 +167,20 @@ const DBStub& GetStub() {
   return stub;
 }
 
+LockWait::LockWait() : outermost_(!operation_deadline) {
+  if (outermost_) operation_deadline = Clock::now() + BusyTimeout();
+}
+
+LockWait::~LockWait() {
+  if (outermost_) operation_deadline.reset();
+}
+
 namespace TestHooks {
 
-BusyTimeout::BusyTimeout(std::chrono::milliseconds timeout) : previous_(std::exchange(busy_timeout, timeout)) {}
+BusyTimeout::BusyTimeout(std::chrono::milliseconds timeout)
+    : previous_(std::chrono::milliseconds(busy_timeout_ms.exchange(timeout.count()))) {}
 
-BusyTimeout::~BusyTimeout() { busy_timeout = previous_; }
+BusyTimeout::~BusyTimeout() { busy_timeout_ms = previous_.count(); }
 
 }  // namespace TestHooks
 }  // namespace Kiv::DefaultDBStub

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "foundation/NeverDestroyed.h"
+#include "net/storage/DefaultDBStub.h"
 #include "platform/File.h"
 
 namespace Kiv {
@@ -110,6 +111,7 @@ bool HttpCache::SetMeta(int32_t index, const std::string& text) {
 std::optional<uint64_t> HttpCache::NextFileId() {
   if (!GetDatabase()) return std::nullopt;
   const std::lock_guard lock(file_id_lock_);
+  const DefaultDBStub::LockWait lock_wait;
   std::string text;
   const int64_t last = GetMeta(kFileIdMetaIndex, text) ? std::strtoll(text.c_str(), nullptr, 10) : kFileIdBase;
   // The largest number also stands for every one beyond it, so it cannot be followed.

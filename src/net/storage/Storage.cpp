@@ -3,6 +3,7 @@
 #include "foundation/HostCallbackSlot.h"
 #include "foundation/NeverDestroyed.h"
 #include "foundation/Strings.h"
+#include "net/storage/DefaultDBStub.h"
 
 namespace Kiv {
 namespace {
@@ -70,6 +71,7 @@ bool Storage::EnsureTable(std::string_view application_id) {
 }
 
 KivData Storage::Get(std::string_view application_id, const std::string& key) {
+  const DefaultDBStub::LockWait lock_wait;
   Open();
   Database* const database = GetDatabase();
   if (!database || !IsKey(key)) return {};
@@ -78,13 +80,16 @@ KivData Storage::Get(std::string_view application_id, const std::string& key) {
   if (query.Execute()) return KivData::FromText(query.GetBlob(0), KivDataFormat::kJson);
   // A script sees null either way, and then often saves its defaults; the log tells that apart.
   if (!IsUnsaved(*database, table, key, query.IsReady())) {
+    // The key is the script's, and the line has to stay one line, short enough to read.
+    constexpr size_t kLoggedBytes = 256;
     const std::string_view id = application_id.empty() ? "global" : application_id;
-    InvokeHostCallback("Storage.Load:failed:" + std::string(id) + ':' + key);
+    InvokeHostCallback("Storage.Load:failed:" + ForLogLine(id, kLoggedBytes) + ':' + ForLogLine(key, kLoggedBytes));
   }
   return {};
 }
 
 bool Storage::Set(std::string_view application_id, const std::string& key, const KivData& value) {
+  const DefaultDBStub::LockWait lock_wait;
   Open();
   Database* const database = GetDatabase();
   if (!database) return false;

@@ -17,6 +17,7 @@ void SetStoragePath(const char* storage_folder, const char* cache_folder) {
 void AttachDBStub(const DBStub* stub) {
   Guarded([&] {
     const DBStub& attached = stub ? *stub : DefaultDBStub::GetStub();
+    const DefaultDBStub::LockWait lock_wait;  // Readying the two files is one wait, as it is one call.
     Storage::Instance().Attach(attached);
     HttpCache::Instance().Attach(attached);
   });

@@ -1,7 +1,9 @@
 #include "net/storage/Storage.h"
 
 #include <chrono>
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include "net/storage/Databases.h"
 #include "net/storage/DefaultDBStub.h"
@@ -120,7 +122,46 @@ TEST_F(StorageTest, ALockIsWaitedFor) {
   EXPECT_EQ(storage_.Get("app", "new"), KivData("BEGIN EXCLUSIVE"));
 }
 
-// A load that fails says so in the log, since a script sees only nil, as for a value never saved.
+// However many statements a load or a save runs, together they wait for a lock that stays held about as long as one
+// of them would, and not once each.
+TEST_F(StorageTest, AnOperationWaitsForALockOnceInAll) {
+  constexpr std::chrono::milliseconds kWait{400};
+  const DefaultDBStub::TestHooks::BusyTimeout wait(kWait);
+  DetachDBStub();
+  storage_.Set("app", "old", 1);
+  Testing::DirectDatabase other = StorageFile();
+  Testing::DirectDatabase cache = CacheFile();
+  other.Run("BEGIN EXCLUSIVE");
+  cache.Run("BEGIN EXCLUSIVE");
+  const std::pair<const char*, std::function<bool()>> operations[] = {
+      {"load", [&] { return !storage_.Get("app", "old").IsNull(); }},
+      {"load from a table never made", [&] { return !storage_.Get("nobody", "old").IsNull(); }},
+      {"save of a new key", [&] { return storage_.Set("app", "new", 2); }},
+      {"save over a key", [&] { return storage_.Set("app", "old", 2); }},
+      {"delete", [&] { return storage_.Set("app", "old", KivData()); }},
+      {"attach, which readies the cache's file",
+       [&] {
+         DetachDBStub();
+         AttachDBStub(nullptr);
+         return false;
+       }},
+  };
+  for (const auto& [name, operation] : operations) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(operation()) << name;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, kWait) << name;
+    EXPECT_LT(waited, kWait * 3 / 2) << name;
+  }
+  EXPECT_THAT(Testing::TakeLog(), ElementsAre("Storage.Load:failed:app:old", "Storage.Load:failed:nobody:old"));
+  other.Run("COMMIT");
+  cache.Run("COMMIT");
+  EXPECT_EQ(storage_.Get("app", "old"), KivData(1));
+  EXPECT_TRUE(storage_.Set("app", "old", 2));
+}
+
+// A load that fails says so in the log, since a script sees only nil, as for a value never saved. What the key and
+// the ID hold stays within the one line, and the line stays short.
 TEST_F(StorageTest, ALoadThatFailsIsLogged) {
   storage_.Set("app", "old", 1);
   Testing::DirectDatabase other = StorageFile();
@@ -128,6 +169,16 @@ TEST_F(StorageTest, ALoadThatFailsIsLogged) {
   EXPECT_TRUE(storage_.Get("app", "old").IsNull());
   EXPECT_TRUE(storage_.Get("other app", "old").IsNull());
   EXPECT_THAT(Testing::TakeLog(), ElementsAre("Storage.Load:failed:app:old", "Storage.Load:failed:other app:old"));
+  const std::string long_key = std::string(255, 'k') + "\xc3\xa9";  // The cut would fall inside the last character.
+  for (const std::string& key : {std::string("two\nStorage.Load:failed:forged:line"),
+                                 std::string("\x7f\x1b[2J\xe2\x80\xa8\xff\xc3"), long_key, std::string(5000, 'k')}) {
+    EXPECT_TRUE(storage_.Get("a\rb\xc2\x85\xc3\xa9", key).IsNull());
+  }
+  EXPECT_THAT(Testing::TakeLog(),
+              ElementsAre("Storage.Load:failed:a\\x0db\\xc2\\x85\xc3\xa9:two\\x0aStorage.Load:failed:forged:line",
+                          "Storage.Load:failed:a\\x0db\\xc2\\x85\xc3\xa9:\\x7f\\x1b[2J\\xe2\\x80\\xa8\\xff\\xc3",
+                          "Storage.Load:failed:a\\x0db\\xc2\\x85\xc3\xa9:" + std::string(255, 'k') + "...",
+                          "Storage.Load:failed:a\\x0db\\xc2\\x85\xc3\xa9:" + std::string(256, 'k') + "..."));
   other.Run("COMMIT");
 
   // What was never saved is no failure.
