@@ -71,11 +71,22 @@ int ObjectNewIndex(lua_State* L) {
   return 0;
 }
 
+// Whether the cache holds another userdata for the object than the one at `index`: one made while this one awaited its
+// finaliser, which has marks of its own.
+bool HasNewerUserdata(lua_State* L, int index, const KivObject& object) {
+  const int top = lua_gettop(L);
+  const bool newer = lua_getmetatable(L, index) && RawGetField(L, -1, kCache) == LUA_TTABLE &&
+                     lua_rawgetp(L, -1, &object) == LUA_TUSERDATA && ToObject(L, -1) == &object &&
+                     !lua_rawequal(L, -1, index);
+  lua_settop(L, top);
+  return newer;
+}
+
 int ObjectGc(lua_State* L) {
   ObjectBlock* block = ToBlock<ObjectBlock>(L, 1);
   if (!block || !block->object) return 0;
-  // What it kept goes with it.
-  block->object->ScriptMarks() = 0;
+  // What it kept goes with it, unless the marks are already a newer userdata's.
+  if (!HasNewerUserdata(L, 1, *block->object)) block->object->ScriptMarks() = 0;
   std::exchange(block->object, nullptr)->Release();
   return 0;
 }

@@ -108,6 +108,22 @@ TEST_F(CollectionTest, AnObjectThatKivHoldsKeepsItsFunctions) {
   EXPECT_THAT(TakeNotes(), IsEmpty());
 }
 
+// A finaliser fetches a view again while its old userdata awaits its own, and gives the new one a function: the old
+// one's finaliser leaves the new one's marks, so the view keeps that function in its tree and goes once out of it.
+TEST_F(CollectionTest, AUserdataMadeWhileTheOldOneAwaitsItsFinaliserKeepsItsMarks) {
+  app_.Eval(R"(do local c = UI.View(); c:SetID('c'); c:SetSize(10, 10); view:AddChild(c); watch(c) end
+               setmetatable({}, {__gc = function()
+                 again = view:GetChild('c')
+                 again:AttachEvent('OnClick', function() note('click', again:GetID()) end)
+               end})
+               collectgarbage(); collectgarbage(); collectgarbage())");
+  ASSERT_EQ(app_.Eval("return again ~= nil"), "true");
+  (*app_).GetRootView("root")->FireClick({3, 4}, 1, 0);
+  EXPECT_THAT(TakeNotes(), ElementsAre("click c"));
+  app_.Eval("view:DeleteChild(again); again = nil; for i = 1, 4 do collectgarbage() end");
+  EXPECT_EQ(Survivors(), 0u);
+}
+
 TEST_F(ObjectBindingsTest, ObjectMethodsNameAndListen) {
   app_.Describe(R"(<View id="root" size="50,50"/>)");
   EXPECT_EQ(app_.Eval("view:GetID(), view:IsType('View'), view:IsType('UIObject'), view:GetType()"),
