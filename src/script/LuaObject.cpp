@@ -21,7 +21,8 @@ constexpr const char* kCache = "__kivuserdata";
 // Their addresses are keys. In the registry: the values kept by objects, by their keys, with weak values; the
 // userdata of objects that keep values or hold others, by the objects' addresses, with weak values; the userdata held
 // for native code, by the objects' addresses; and a mark that the sweeper exists. In an object's user value: its kept
-// values, the userdata of the objects in its tree that it holds, by their addresses, and the userdata that holds it.
+// values, the userdata of the objects in its tree that it holds, by their addresses, and the address of the object
+// whose userdata holds it.
 char kept_values_key;
 char keepers_key;
 char native_holds_key;
@@ -207,9 +208,14 @@ void ApplyHolding(lua_State* L, int face, KivObject& object, uint8_t wanted) {
   ClearField(L, &object);
   PushFieldTable(L, face, kFieldsMark);
   const int fields = lua_gettop(L);
-  if (lua_rawgetp(L, fields, &held_by_key) == LUA_TUSERDATA && lua_getuservalue(L, -1) == LUA_TTABLE &&
-      lua_rawgetp(L, -1, &tree_children_key) == LUA_TTABLE) {
-    ClearField(L, &object);
+  // The holder is named by its address, found among the keepers: a view that a script keeps holds nothing above it.
+  if (lua_rawgetp(L, fields, &held_by_key) == LUA_TLIGHTUSERDATA) {
+    const void* const holder = lua_touserdata(L, -1);
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &keepers_key) == LUA_TTABLE && lua_rawgetp(L, -1, holder) == LUA_TUSERDATA &&
+        ToObject(L, -1) == holder && lua_getuservalue(L, -1) == LUA_TTABLE &&
+        lua_rawgetp(L, -1, &tree_children_key) == LUA_TTABLE) {
+      ClearField(L, &object);
+    }
   }
   lua_settop(L, fields);
   ClearField(L, &held_by_key);
@@ -227,7 +233,7 @@ void ApplyHolding(lua_State* L, int face, KivObject& object, uint8_t wanted) {
     }
     lua_pushvalue(L, face);
     lua_rawsetp(L, -2, &object);
-    lua_pushvalue(L, owner_face);
+    lua_pushlightuserdata(L, owner);
     lua_rawsetp(L, fields, &held_by_key);
     // The owner is swept with the others, and its own userdata is held in its turn.
     PushRegistryTable(L, &keepers_key, true);

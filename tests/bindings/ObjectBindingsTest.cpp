@@ -86,6 +86,18 @@ TEST_F(CollectionTest, ATreeKeepsTheFunctionsOfItsViewsAndTakesThemAlong) {
   EXPECT_EQ(Survivors(), 0u);
 }
 
+// A tree holds its views downward only: a child that a script keeps, with a function, keeps no parent let go of.
+TEST_F(CollectionTest, AKeptChildKeepsNoParent) {
+  app_.Eval(R"(do
+                 local box = CreateView('box.xml'); watch(box)
+                 inner = box:GetChild('inner')
+                 inner:AttachEvent('OnClick', function() note('x') end)
+               end
+               for i = 1, 4 do collectgarbage() end)");
+  EXPECT_EQ(Survivors(), 0u);
+  EXPECT_EQ(app_.Eval("return inner:GetParent()"), "nil");
+}
+
 // What kiv holds keeps its functions when the script lets go of it: a view in a tree, a timer that runs.
 TEST_F(CollectionTest, AnObjectThatKivHoldsKeepsItsFunctions) {
   app_.Eval(R"(local v = UI.View(); v:SetID('child'); v:SetSize(10, 10); view:AddChild(v)
