@@ -18,8 +18,8 @@ namespace Kiv {
 namespace {
 
 using Testing::Respond;
-using Testing::TakeLog;
 using Testing::RunUntil;
+using Testing::TakeLog;
 using Testing::TakeNotes;
 using Testing::TestApp;
 
