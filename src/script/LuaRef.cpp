@@ -63,7 +63,7 @@ LuaRef LuaRef::Held() const {
       if (PushKeptValue(L, entry_.get())) held = LuaRef(L, -1);
     });
   }
-  return held;
+  return held ? held : *this;
 }
 
 bool LuaRef::IsEmpty() const {
