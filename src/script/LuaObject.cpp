@@ -21,7 +21,8 @@ constexpr const char* kCache = "__kivuserdata";
 // Their addresses are keys. In the registry: the values kept by objects, by their keys, with weak values; the
 // userdata of objects that keep values or hold others, by the objects' addresses, with weak values; the userdata held
 // for native code, by the objects' addresses; and a mark that the sweeper exists. In an object's user value: its kept
-// values, the userdata of the objects in its tree that it holds, by their addresses, and the userdata that holds it.
+// values, the userdata of the objects in its tree that it holds, by their addresses, and the address of the object
+// whose userdata holds it.
 char kept_values_key;
 char keepers_key;
 char native_holds_key;
@@ -71,11 +72,22 @@ int ObjectNewIndex(lua_State* L) {
   return 0;
 }
 
+// Whether the cache holds another userdata for the object than the one at `index`: one made while this one awaited its
+// finaliser, which has marks of its own.
+bool HasNewerUserdata(lua_State* L, int index, const KivObject& object) {
+  const int top = lua_gettop(L);
+  const bool newer = lua_getmetatable(L, index) && RawGetField(L, -1, kCache) == LUA_TTABLE &&
+                     lua_rawgetp(L, -1, &object) == LUA_TUSERDATA && ToObject(L, -1) == &object &&
+                     !lua_rawequal(L, -1, index);
+  lua_settop(L, top);
+  return newer;
+}
+
 int ObjectGc(lua_State* L) {
   ObjectBlock* block = ToBlock<ObjectBlock>(L, 1);
   if (!block || !block->object) return 0;
-  // What it kept goes with it.
-  block->object->ScriptMarks() = 0;
+  // What it kept goes with it, unless the marks are already a newer userdata's.
+  if (!HasNewerUserdata(L, 1, *block->object)) block->object->ScriptMarks() = 0;
   std::exchange(block->object, nullptr)->Release();
   return 0;
 }
@@ -196,9 +208,14 @@ void ApplyHolding(lua_State* L, int face, KivObject& object, uint8_t wanted) {
   ClearField(L, &object);
   PushFieldTable(L, face, kFieldsMark);
   const int fields = lua_gettop(L);
-  if (lua_rawgetp(L, fields, &held_by_key) == LUA_TUSERDATA && lua_getuservalue(L, -1) == LUA_TTABLE &&
-      lua_rawgetp(L, -1, &tree_children_key) == LUA_TTABLE) {
-    ClearField(L, &object);
+  // The holder is named by its address, found among the keepers: a view that a script keeps holds nothing above it.
+  if (lua_rawgetp(L, fields, &held_by_key) == LUA_TLIGHTUSERDATA) {
+    const void* const holder = lua_touserdata(L, -1);
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &keepers_key) == LUA_TTABLE && lua_rawgetp(L, -1, holder) == LUA_TUSERDATA &&
+        ToObject(L, -1) == holder && lua_getuservalue(L, -1) == LUA_TTABLE &&
+        lua_rawgetp(L, -1, &tree_children_key) == LUA_TTABLE) {
+      ClearField(L, &object);
+    }
   }
   lua_settop(L, fields);
   ClearField(L, &held_by_key);
@@ -216,7 +233,7 @@ void ApplyHolding(lua_State* L, int face, KivObject& object, uint8_t wanted) {
     }
     lua_pushvalue(L, face);
     lua_rawsetp(L, -2, &object);
-    lua_pushvalue(L, owner_face);
+    lua_pushlightuserdata(L, owner);
     lua_rawsetp(L, fields, &held_by_key);
     // The owner is swept with the others, and its own userdata is held in its turn.
     PushRegistryTable(L, &keepers_key, true);

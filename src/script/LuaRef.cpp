@@ -56,6 +56,17 @@ LuaRef::Entry::~Entry() {
   }
 }
 
+LuaRef LuaRef::Held() const {
+  if (!entry_ || !entry_->keeper) return *this;
+  LuaRef held;
+  if (const ScriptState* state = GetState()) {
+    RunProtected(state->GetLuaState(), [&](lua_State* L) {
+      if (PushKeptValue(L, entry_.get())) held = LuaRef(L, -1);
+    });
+  }
+  return held ? held : *this;
+}
+
 bool LuaRef::IsEmpty() const {
   const ScriptState* state = GetState();
   if (!state) return true;

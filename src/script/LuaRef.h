@@ -23,6 +23,12 @@ class LuaRef {
   /// lives as long as the userdata does (see KeepValue), and no longer. Empty when `keeper` is no object.
   static LuaRef KeptBy(lua_State* L, int index, int keeper);
 
+  /// The same value, held by a reference of the registry's own for as long as the result lives, whoever kept it. Code
+  /// that raises an event holds what it fires so for the whole firing, since one function may let go of the object
+  /// that keeps the others. This itself when nothing can be held, so that a call still says why it failed. Safe to
+  /// call from anywhere.
+  LuaRef Held() const;
+
   /// Whether there is no value: none was given, it was nil, or its state has closed.
   bool IsEmpty() const;
   explicit operator bool() const { return !IsEmpty(); }

@@ -1,10 +1,13 @@
 #include <kiv/http.h>
 #include <kiv/script_tables.h>
 
+#include <algorithm>
+#include <iterator>
 #include <lua.hpp>
 #include <memory>
 
 #include "Numbers.h"
+#include "support/HostLog.h"
 #include "support/HttpServer.h"
 #include "support/MessageLoop.h"
 #include "support/Package.h"
@@ -16,6 +19,7 @@ namespace {
 
 using Testing::Respond;
 using Testing::RunUntil;
+using Testing::TakeLog;
 using Testing::TakeNotes;
 using Testing::TestApp;
 
@@ -151,6 +155,23 @@ TEST_F(HttpRequestBindingsTest, ARequestLivesAsLongAsAScriptReachesIt) {
   gate.Open();
   Testing::RunFor(std::chrono::milliseconds(100));
   EXPECT_THAT(TakeNotes(), IsEmpty());
+}
+
+// A function may let go of its request during the firing, and collect: the functions that follow still run, with the
+// request, and nothing goes to the log.
+TEST_F(HttpRequestBindingsTest, EveryFunctionOfAFiringRunsThoughTheFirstLetsGoOfTheRequest) {
+  server_.On("/a", Respond(200, "ok"));
+  app_.Eval(R"(r = Net.HttpRequest(); watch(r)
+               r:AttachEvent('OnComplete', function() note('first'); r = nil; collectgarbage(); collectgarbage() end)
+               r:AttachEvent('OnComplete', function(x) note('second', x:GetData('text/plain')) end)
+               r:Get(url .. 'a'))");
+  std::vector<std::string> notes = Notes();
+  Testing::RunFor(std::chrono::milliseconds(50));
+  std::ranges::move(TakeNotes(), std::back_inserter(notes));
+  EXPECT_THAT(notes, ElementsAre("first", "second ok"));
+  EXPECT_THAT(TakeLog(), IsEmpty());
+  app_.Eval("collectgarbage(); collectgarbage()");
+  EXPECT_EQ(Testing::CountWatched(), 0u);
 }
 
 TEST_F(HttpRequestBindingsTest, ARequestIsNoObject) {

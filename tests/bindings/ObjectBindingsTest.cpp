@@ -86,6 +86,18 @@ TEST_F(CollectionTest, ATreeKeepsTheFunctionsOfItsViewsAndTakesThemAlong) {
   EXPECT_EQ(Survivors(), 0u);
 }
 
+// A tree holds its views downward only: a child that a script keeps, with a function, keeps no parent let go of.
+TEST_F(CollectionTest, AKeptChildKeepsNoParent) {
+  app_.Eval(R"(do
+                 local box = CreateView('box.xml'); watch(box)
+                 inner = box:GetChild('inner')
+                 inner:AttachEvent('OnClick', function() note('x') end)
+               end
+               for i = 1, 4 do collectgarbage() end)");
+  EXPECT_EQ(Survivors(), 0u);
+  EXPECT_EQ(app_.Eval("return inner:GetParent()"), "nil");
+}
+
 // What kiv holds keeps its functions when the script lets go of it: a view in a tree, a timer that runs.
 TEST_F(CollectionTest, AnObjectThatKivHoldsKeepsItsFunctions) {
   app_.Eval(R"(local v = UI.View(); v:SetID('child'); v:SetSize(10, 10); view:AddChild(v)
@@ -106,6 +118,22 @@ TEST_F(CollectionTest, AnObjectThatKivHoldsKeepsItsFunctions) {
   EXPECT_EQ(Survivors(), 0u);
   Testing::RunFor(std::chrono::milliseconds(60));
   EXPECT_THAT(TakeNotes(), IsEmpty());
+}
+
+// A finaliser fetches a view again while its old userdata awaits its own, and gives the new one a function: the old
+// one's finaliser leaves the new one's marks, so the view keeps that function in its tree and goes once out of it.
+TEST_F(CollectionTest, AUserdataMadeWhileTheOldOneAwaitsItsFinaliserKeepsItsMarks) {
+  app_.Eval(R"(do local c = UI.View(); c:SetID('c'); c:SetSize(10, 10); view:AddChild(c); watch(c) end
+               setmetatable({}, {__gc = function()
+                 again = view:GetChild('c')
+                 again:AttachEvent('OnClick', function() note('click', again:GetID()) end)
+               end})
+               collectgarbage(); collectgarbage(); collectgarbage())");
+  ASSERT_EQ(app_.Eval("return again ~= nil"), "true");
+  (*app_).GetRootView("root")->FireClick({3, 4}, 1, 0);
+  EXPECT_THAT(TakeNotes(), ElementsAre("click c"));
+  app_.Eval("view:DeleteChild(again); again = nil; for i = 1, 4 do collectgarbage() end");
+  EXPECT_EQ(Survivors(), 0u);
 }
 
 TEST_F(ObjectBindingsTest, ObjectMethodsNameAndListen) {

@@ -59,14 +59,15 @@ void HttpEventListener::Fire(HttpRequestObj* owner, std::string_view name) {
   if (!owner || name.empty()) return;
   const auto found = events_.find(owner);
   if (found == events_.end()) return;
-  std::vector<std::shared_ptr<const Event>> due;
+  // A listener may drop the owner, and with its userdata the functions that it keeps: the owner is pushed to the
+  // others, and each function held, for as long as one of them runs.
+  std::vector<LuaRef> due;
   for (const auto& event : found->second) {
-    if (event->name == name) due.push_back(event);
+    if (event->name == name) due.push_back(event->function.Held());
   }
-  // A listener may drop the owner; it is pushed to the others as long as one of them runs.
   const RefPtr<HttpRequestObj> held(owner);
-  for (const auto& event : due) {
-    if (CanBeCalled(event->function)) LuaCaller(event->function).Call(owner);
+  for (const LuaRef& function : due) {
+    if (CanBeCalled(function)) LuaCaller(function).Call(owner);
   }
 }
 
