@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 #include <utility>
@@ -118,7 +119,12 @@ struct Lookups {
   /// Under way or queued, by the name in lower case, as names are compared.
   std::map<std::string, std::shared_ptr<Lookup>> by_name;
   std::deque<std::shared_ptr<Lookup>> queued;
+  /// Every lookup thread, including those whose lookup nobody waits for any more.
   int threads = 0;
+  /// Threads that run a lookup someone waits for, and threads started for the queue that have not yet taken one.
+  int wanted = 0;
+  /// Of `wanted`, the threads started that have not yet taken a lookup.
+  int starting = 0;
   uint64_t last_ticket = 0;
 };
 
@@ -134,20 +140,28 @@ std::string NameKey(const std::string& host) {
   return key;
 }
 
-// One lookup's thread, which takes the queued lookups in turn and ends when there is none.
+// One lookup's thread, which takes the queued lookups in turn and ends when there is none, or when enough others run
+// wanted lookups.
 void Serve() {
   Lookups& shared = Shared();
+  bool starting = true;
   for (;;) {
     std::shared_ptr<Lookup> lookup;
     {
       std::lock_guard lock(shared.mutex);
-      if (shared.queued.empty()) {
+      if (starting) {
+        starting = false;
+        --shared.starting;
+        --shared.wanted;
+      }
+      if (shared.queued.empty() || shared.wanted >= Resolver::kMaxWanted) {
         --shared.threads;
         return;
       }
       lookup = std::move(shared.queued.front());
       shared.queued.pop_front();
       lookup->running = true;
+      ++shared.wanted;
     }
     const bool held = WaitWhileHeld(lookup->host);
     std::vector<sockaddr_storage> addresses;
@@ -159,6 +173,7 @@ void Serve() {
       if (const auto found = shared.by_name.find(NameKey(lookup->host));
           found != shared.by_name.end() && found->second == lookup)
         shared.by_name.erase(found);
+      if (!lookup->waiters.empty()) --shared.wanted;
       waiters.swap(lookup->waiters);
     }
     for (const auto& [ticket, answer] : waiters) answer(status, addresses);
@@ -166,11 +181,44 @@ void Serve() {
   }
 }
 
-/// Drops a lookup that nobody waits for and that has not started. Under the lock.
-void DropIfUnwanted(Lookups& shared, std::map<std::string, std::shared_ptr<Lookup>>::iterator found) {
-  if (!found->second->waiters.empty() || found->second->running) return;
-  std::erase(shared.queued, found->second);
-  shared.by_name.erase(found);
+/// Starts a thread for the queue when a queued lookup has none coming for it, fewer than the most wanted lookups run,
+/// and the lookups that nobody waits for leave room. Under `lock`, which it lets go of meanwhile. False when a thread
+/// was wanted and could not be made.
+bool StartForQueue(Lookups& shared, std::unique_lock<std::mutex>& lock) {
+  if (std::ssize(shared.queued) <= shared.starting || shared.wanted >= Resolver::kMaxWanted ||
+      shared.threads >= Resolver::kMaxThreads)
+    return true;
+  ++shared.threads;
+  ++shared.wanted;
+  ++shared.starting;
+  lock.unlock();
+  bool started = false;
+  try {
+    started = Platform::RunDetached(Serve);
+  } catch (const std::bad_alloc&) {
+  }
+  lock.lock();
+  if (started) return true;
+  --shared.threads;
+  --shared.wanted;
+  --shared.starting;
+  return false;
+}
+
+/// Drops a lookup that nobody waits for and that has not started; one that runs no longer counts as wanted, and its
+/// place goes to the queue. Under `lock`.
+void DropIfUnwanted(Lookups& shared, std::unique_lock<std::mutex>& lock, const std::shared_ptr<Lookup>& lookup) {
+  if (!lookup->waiters.empty()) return;
+  if (lookup->running) {
+    --shared.wanted;
+    // Should no thread start, the queue waits for those there are.
+    StartForQueue(shared, lock);
+    return;
+  }
+  std::erase(shared.queued, lookup);
+  if (const auto found = shared.by_name.find(NameKey(lookup->host));
+      found != shared.by_name.end() && found->second == lookup)
+    shared.by_name.erase(found);
 }
 
 }  // namespace
@@ -179,45 +227,39 @@ uint64_t Resolver::Ask(const std::string& host, Answer answer) {
   Lookups& shared = Shared();
   std::unique_lock lock(shared.mutex);
   const uint64_t ticket = ++shared.last_ticket;
-  const std::string key = NameKey(host);
-  std::shared_ptr<Lookup>& lookup = shared.by_name[key];
+  std::shared_ptr<Lookup>& lookup = shared.by_name[NameKey(host)];
   if (lookup) {
+    // A running lookup that nobody waited for is wanted again.
+    if (lookup->running && lookup->waiters.empty()) ++shared.wanted;
     lookup->waiters.emplace_back(ticket, std::move(answer));
     return ticket;
   }
   lookup = std::make_shared<Lookup>();
   lookup->host = host;
   lookup->waiters.emplace_back(ticket, std::move(answer));
-  shared.queued.push_back(lookup);
-  if (shared.threads >= kMaxThreads) return ticket;
-  ++shared.threads;
-  lock.unlock();
-  if (Platform::RunDetached(Serve)) return ticket;
-  lock.lock();
-  --shared.threads;
+  const std::shared_ptr<Lookup> mine = lookup;
+  shared.queued.push_back(mine);
   // The lookups of a thread that is still there get to this one too; without one, this ticket is answered never.
-  if (shared.threads > 0) return ticket;
-  if (const auto found = shared.by_name.find(key); found != shared.by_name.end()) {
-    std::erase_if(found->second->waiters, [ticket](const auto& waiter) { return waiter.first == ticket; });
-    DropIfUnwanted(shared, found);
-  }
+  if (StartForQueue(shared, lock) || shared.threads > 0) return ticket;
+  mine->waiters.clear();
+  DropIfUnwanted(shared, lock, mine);
   return 0;
 }
 
 void Resolver::Leave(const std::string& host, uint64_t ticket) {
   Lookups& shared = Shared();
   Answer gone;
-  std::lock_guard lock(shared.mutex);
+  std::unique_lock lock(shared.mutex);
   const auto found = shared.by_name.find(NameKey(host));
   if (found == shared.by_name.end()) return;
-  auto& waiters = found->second->waiters;
-  if (const auto mine = std::ranges::find(waiters, ticket, &std::pair<uint64_t, Answer>::first);
-      mine != waiters.end()) {
-    // Let go of outside the lock, since it may hold anything.
-    gone = std::move(mine->second);
-    waiters.erase(mine);
-  }
-  DropIfUnwanted(shared, found);
+  const std::shared_ptr<Lookup> lookup = found->second;
+  auto& waiters = lookup->waiters;
+  const auto mine = std::ranges::find(waiters, ticket, &std::pair<uint64_t, Answer>::first);
+  if (mine == waiters.end()) return;
+  // Let go of outside the lock, since it may hold anything.
+  gone = std::move(mine->second);
+  waiters.erase(mine);
+  DropIfUnwanted(shared, lock, lookup);
 }
 
 void TestHooks::HoldLookups(const std::string& host) {

@@ -6,11 +6,14 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/http/ClientFixture.h"
+#include "net/kivHTTPClient/Resolver.h"
 #include "net/kivHTTPClient/TestHooks.h"
 
 namespace Kiv::Testing {
@@ -110,8 +113,8 @@ size_t ThreadCount() {
 }
 
 // Sessions that ask for names whose server does not answer end by their connect time-out; meanwhile those that ask
-// for one name share its lookup, and lookups of many names take no more than a few threads. None of it holds up the
-// shutdown.
+// for one name share its lookup, and lookups of many names take no more than a few threads while they are wanted, and
+// no more than a bound once nobody waits for them. None of it holds up the shutdown.
 TEST_F(HttpClientTest, SharesAndBoundsLookupsOfNamesThatHang) {
   HttpServer server;
   server.On("/r", Respond(200, "x"));
@@ -119,31 +122,40 @@ TEST_F(HttpClientTest, SharesAndBoundsLookupsOfNamesThatHang) {
   Session warm(KIV_HTTP_METHOD_GET, server.Url("/r"));
   ASSERT_EQ(warm.Run(), 0u);
   const size_t before = ThreadCount();
+  const size_t many = Http::Resolver::kMaxThreads + 20;
   struct Round {
-    int names;
-    size_t most_threads;
+    size_t names;
+    size_t most_wanted;
+    size_t most_left;
   };
-  for (const Round round : {Round{1, 1}, Round{40, 8}}) {
+  for (const Round round : {Round{1, 1, 1}, Round{40, Http::Resolver::kMaxWanted, 40},
+                            Round{many, Http::Resolver::kMaxWanted, Http::Resolver::kMaxThreads}}) {
     SCOPED_TRACE(round.names);
-    for (int n = 0; n < round.names; ++n) {
+    // The threads of the round before, let go, end first.
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         ThreadCount() > before && std::chrono::steady_clock::now() < end;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (size_t n = 0; n < round.names; ++n) {
       // What they answer once let go.
       Http::TestHooks::ResolveTo("hang" + std::to_string(n) + ".test", {"127.0.0.1"});
       Http::TestHooks::HoldLookups("hang" + std::to_string(n) + ".test");
     }
     std::vector<std::unique_ptr<Session>> sessions;
     size_t most = 0;
-    for (int i = 0; i < 200; ++i) {
+    // Until the first session's time-out, every lookup is wanted.
+    const auto wanted_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    for (size_t i = 0; i < std::max<size_t>(200, round.names); ++i) {
       const std::string url =
           "http://hang" + std::to_string(i % round.names) + ".test:" + std::to_string(server.Port()) + "/r";
       sessions.push_back(std::make_unique<Session>(KIV_HTTP_METHOD_GET, url));
       kivHTTPSetOption(*sessions.back(), KIV_HTTP_OPTION_PRIORITY, KIV_HTTP_PRIORITY_HIGH);
       kivHTTPSetOption(*sessions.back(), KIV_HTTP_OPTION_CONNECT_TIMEOUT, 300);
       ASSERT_EQ(kivHTTPSendRequest(*sessions.back()), 0u);
-      most = std::max(most, ThreadCount());
+      if (std::chrono::steady_clock::now() < wanted_until) most = std::max(most, ThreadCount());
     }
+    EXPECT_LE(most, before + round.most_wanted);
     for (auto& session : sessions) EXPECT_EQ(session->outcome.Wait(), KIV_HTTP_ERROR_CODE_FAIL_CONNECT);
-    most = std::max(most, ThreadCount());
-    EXPECT_LE(most, before + round.most_threads);
+    EXPECT_LE(ThreadCount(), before + round.most_left);
     sessions.clear();
     Http::TestHooks::ReleaseLookups();
   }
@@ -156,8 +168,34 @@ TEST_F(HttpClientTest, SharesAndBoundsLookupsOfNamesThatHang) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_EQ(held.outcome.Wait(), KIV_HTTP_ERROR_CODE_CANCEL);
   Http::TestHooks::ReleaseLookups();
-  for (int n = 0; n < 40; ++n) Http::TestHooks::ResolveTo("hang" + std::to_string(n) + ".test", {});
+  for (size_t n = 0; n < many; ++n) Http::TestHooks::ResolveTo("hang" + std::to_string(n) + ".test", {});
   ASSERT_EQ(kivHTTPStartup(), 0u);
+}
+
+// Lookups that nobody waits for any more, because their sessions have ended, do not hold back the lookup of a name
+// that answers at once.
+TEST_F(HttpClientTest, LooksUpANameBesideLookupsThatNobodyWaitsFor) {
+  HttpServer server;
+  server.On("/r", Respond(200, "x"));
+  std::vector<std::unique_ptr<Session>> hung;
+  for (int n = 0; n < Http::Resolver::kMaxWanted; ++n) {
+    const std::string name = "dead" + std::to_string(n) + ".test";
+    Http::TestHooks::ResolveTo(name, {"127.0.0.1"});
+    Http::TestHooks::HoldLookups(name);
+    hung.push_back(
+        std::make_unique<Session>(KIV_HTTP_METHOD_GET, "http://" + name + ":" + std::to_string(server.Port()) + "/r"));
+    kivHTTPSetOption(*hung.back(), KIV_HTTP_OPTION_CONNECT_TIMEOUT, 300);
+    ASSERT_EQ(kivHTTPSendRequest(*hung.back()), 0u);
+  }
+  for (auto& session : hung) EXPECT_EQ(session->outcome.Wait(), KIV_HTTP_ERROR_CODE_FAIL_CONNECT);
+  Http::TestHooks::ResolveTo("alive.test", {"127.0.0.1"});
+  Session alive(KIV_HTTP_METHOD_GET, "http://alive.test:" + std::to_string(server.Port()) + "/r");
+  kivHTTPSetOption(alive, KIV_HTTP_OPTION_CONNECT_TIMEOUT, 3000);
+  EXPECT_EQ(alive.Run(), 0u);
+  Http::TestHooks::ReleaseLookups();
+  for (int n = 0; n < Http::Resolver::kMaxWanted; ++n)
+    Http::TestHooks::ResolveTo("dead" + std::to_string(n) + ".test", {});
+  Http::TestHooks::ResolveTo("alive.test", {});
 }
 
 }  // namespace
