@@ -581,6 +581,10 @@ struct KivHttpSession {
   /// Runs `job` on the worker pool and `after` back on the loop thread; both at once on the loop thread when `at_once`,
   /// for a job that neither blocks nor calls the caller.
   bool Work(std::function<void()> job, std::function<void(int status)> after, bool at_once = false);
+  /// The code that ends a session whose job's `after` was given a failed `status`.
+  static uint32_t JobFailure(int status);
+  /// The completion's log lines.
+  void LogResult(uint32_t code) const;
   /// Whether sending reaches no file, and receiving neither a file nor a callback of the caller's.
   bool SendsWithoutFiles() const;
   bool ReceivesIntoMemory() const;
@@ -634,6 +638,8 @@ struct KivHttpSession {
 
   std::unique_ptr<Kiv::Http::Upload> upload_;
   uint32_t job_result_ = 0;
+  /// What the queued job's own run gave its `after`: 0, or that memory ran out.
+  int job_status_ = 0;
   bool fs_pending_ = false;
   /// The answer's file is in its place, renamed onto its target: a cancel comes too late to undo that, and the session
   /// goes on to its end, which a saved body always is.

@@ -1445,6 +1445,39 @@ TEST_F(HttpClientTest, EndsASessionThatRunsOutOfMemory) {
   }
 }
 
+// Memory that runs out in a job before the answer, on the loop or on a worker, ends that session alone with
+// OUT_OF_MEMORY; where it runs out as the end is logged, the caller still hears the session's own code, once.
+TEST_F(HttpClientTest, EndsASessionWhoseJobRunsOutOfMemory) {
+  HttpServer server;
+  server.On("/r", Respond(200, "done"));
+  TempDir folder;
+  const std::string upload = folder.Write("up.bin", Bytes(1000));
+  const struct {
+    const char* name;
+    Http::TestHooks::Allocation allocation;
+    bool uploads;
+    KivHttpResult expected;
+  } cases[] = {
+      {"request header, on the loop", Http::TestHooks::Allocation::kRequestHeader, false,
+       KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY},
+      {"request header, on a worker", Http::TestHooks::Allocation::kRequestHeader, true,
+       KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY},
+      {"completion log", Http::TestHooks::Allocation::kCompletionLog, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Http::TestHooks::FailNextAllocation(c.allocation);
+    Session session(c.uploads ? KIV_HTTP_METHOD_POST : KIV_HTTP_METHOD_GET, server.Url("/r"));
+    if (c.uploads) kivHTTPSetOption(session, KIV_HTTP_OPTION_UPLOAD_FILE, upload.c_str());
+    EXPECT_EQ(session.Run(), c.expected);
+    Session next(KIV_HTTP_METHOD_GET, server.Url("/r"));
+    EXPECT_EQ(next.Run(), 0u);
+    EXPECT_EQ(next.Body(), "done");
+    std::lock_guard lock(session.outcome.mutex);
+    EXPECT_EQ(session.outcome.completions, 1);
+  }
+}
+
 // A download that is ended while its body comes in leaves neither its temporary nor a changed target, however it ends.
 TEST_F(HttpClientTest, RemovesItsTemporaryWhenEndedMidBody) {
   struct Arrival {
