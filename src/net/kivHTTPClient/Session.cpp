@@ -349,15 +349,39 @@ bool KivHttpSession::TryDefer(std::function<void(KivHttpSession*)> step) {
   const uint32_t at = attempt;
   return async_run([session_id, at, step] {
     KivHttpSession* session = FindSession(session_id);
-    if (session && !session->completed && session->attempt == at) step(session);
+    if (session && !session->completed && session->attempt == at) RunStep(step, session);
   });
 }
 
 void KivHttpSession::Defer(std::function<void(KivHttpSession*)> step, const char* failure) {
   if (!TryDefer(step)) {
     if (failure) KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, failure, static_cast<int>(id));
-    step(this);
+    RunStep(step, this);
   }
+}
+
+void KivHttpSession::RunStep(const std::function<void(KivHttpSession*)>& step, KivHttpSession* session) {
+  try {
+    step(session);
+  } catch (const std::bad_alloc&) {
+    session->EndOutOfMemory();
+  }
+}
+
+void KivHttpSession::EndOutOfMemory() {
+  KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_session_step, out of memory, id=%u", id);
+  if (completed) return;
+  if (job_pending_) {
+    out_of_memory_ = true;
+    cancel = true;
+    return;
+  }
+  if (response && !response->parsing) {
+    FinishResponse(KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY);
+    return;
+  }
+  connection.reset();
+  Complete(KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY);
 }
 
 namespace {
@@ -521,6 +545,7 @@ void KivHttpSession::StartConnect() {
   upload_.reset();
   waiting_on_socket = false;
   if (CheckCancel()) return;
+  Allocating(TestHooks::Allocation::kConnect);
   if (request.method < 1 || request.method > 3) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_async_start_connect, invalid method, id=%d, method=%d", static_cast<int>(id),
                  request.method);
@@ -1542,6 +1567,7 @@ void KivHttpSession::Complete(uint32_t code) {
                static_cast<int>(stats.Started()));
   session_timer.Close();
   if (code == KIV_HTTP_ERROR_CODE_CANCEL && timed_out) code = KIV_HTTP_ERROR_CODE_SESSION_TIMEOUT;
+  if (code == KIV_HTTP_ERROR_CODE_CANCEL && out_of_memory_) code = KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
   result = static_cast<int32_t>(code);
   if (ticks[kStarted]) stats.SessionEnded();
 

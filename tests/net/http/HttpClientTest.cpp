@@ -1445,7 +1445,7 @@ TEST_F(HttpClientTest, EndsASessionThatRunsOutOfMemory) {
   }
 }
 
-// Memory that runs out in a job before the answer, on the loop or on a worker, ends that session alone with
+// Memory that runs out in a job or a step before the answer, on the loop or on a worker, ends that session alone with
 // OUT_OF_MEMORY; where it runs out as the end is logged, the caller still hears the session's own code, once.
 TEST_F(HttpClientTest, EndsASessionWhoseJobRunsOutOfMemory) {
   HttpServer server;
@@ -1462,6 +1462,7 @@ TEST_F(HttpClientTest, EndsASessionWhoseJobRunsOutOfMemory) {
        KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY},
       {"request header, on a worker", Http::TestHooks::Allocation::kRequestHeader, true,
        KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY},
+      {"connect step", Http::TestHooks::Allocation::kConnect, false, KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY},
       {"completion log", Http::TestHooks::Allocation::kCompletionLog, false, 0},
   };
   for (const auto& c : cases) {
