@@ -1463,19 +1463,25 @@ TEST_F(HttpClientTest, EndsASessionWhoseJobRunsOutOfMemory) {
       {"request header, on a worker", Http::TestHooks::Allocation::kRequestHeader, true,
        KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY},
       {"connect step", Http::TestHooks::Allocation::kConnect, false, KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY},
+      {"lookup", Http::TestHooks::Allocation::kLookup, false, KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY},
       {"completion log", Http::TestHooks::Allocation::kCompletionLog, false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // A name of its own, so that the session looks it up on the lookup's thread rather than in what earlier ones found.
+    const std::string name = std::string("memory") + std::to_string(&c - cases) + ".test";
+    Http::TestHooks::ResolveTo(name, {"127.0.0.1"});
+    const std::string url = "http://" + name + ":" + std::to_string(server.Port()) + "/r";
     Http::TestHooks::FailNextAllocation(c.allocation);
-    Session session(c.uploads ? KIV_HTTP_METHOD_POST : KIV_HTTP_METHOD_GET, server.Url("/r"));
+    Session session(c.uploads ? KIV_HTTP_METHOD_POST : KIV_HTTP_METHOD_GET, url);
     if (c.uploads) kivHTTPSetOption(session, KIV_HTTP_OPTION_UPLOAD_FILE, upload.c_str());
     EXPECT_EQ(session.Run(), c.expected);
-    Session next(KIV_HTTP_METHOD_GET, server.Url("/r"));
+    Session next(KIV_HTTP_METHOD_GET, url);
     EXPECT_EQ(next.Run(), 0u);
     EXPECT_EQ(next.Body(), "done");
     std::lock_guard lock(session.outcome.mutex);
     EXPECT_EQ(session.outcome.completions, 1);
+    Http::TestHooks::ResolveTo(name, {});
   }
 }
 
