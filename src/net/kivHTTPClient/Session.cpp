@@ -502,10 +502,16 @@ void KivHttpSession::Start() {
   if (request.session_timeout > 0) {
     session_timer.Start(static_cast<uint64_t>(request.session_timeout), [this] {
       session_timer.Close();
-      KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_session_timeout, id=%u, url=%s.", id, MaskedUrl(request.url).c_str());
-      timed_out = true;
-      cancel = true;
-      OnCancelSignal();
+      RunStep(
+          [](KivHttpSession* session) {
+            Allocating(TestHooks::Allocation::kSessionTimeout);
+            KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_session_timeout, id=%u, url=%s.", session->id,
+                         MaskedUrl(session->request.url).c_str());
+            session->timed_out = true;
+            session->cancel = true;
+            session->OnCancelSignal();
+          },
+          this);
     });
   }
   KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "start_http_session, id=%u, url=%s.", id, MaskedUrl(request.url).c_str());

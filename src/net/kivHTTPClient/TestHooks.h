@@ -33,9 +33,17 @@ enum class FileStep { kTruncate, kWrite, kClose, kRename };
 void FailNextFileStep(FileStep step);
 
 /// What a session allocates as it goes, which memory that runs out refuses: its read buffer and decoder's block, the
-/// request's header as it is built, the start of a connect, a name's lookup on its own thread, and the completion's
-/// log lines.
-enum class Allocation { kReadBuffer, kInflateBlock, kRequestHeader, kConnect, kLookup, kCompletionLog };
+/// request's header as it is built, the start of a connect, a name's lookup on its own thread, the session's time-out,
+/// and the completion's log lines.
+enum class Allocation {
+  kReadBuffer,
+  kInflateBlock,
+  kRequestHeader,
+  kConnect,
+  kLookup,
+  kSessionTimeout,
+  kCompletionLog
+};
 
 /// Makes the next such allocation of any session throw std::bad_alloc. Any thread.
 void FailNextAllocation(Allocation allocation);

@@ -1450,6 +1450,7 @@ TEST_F(HttpClientTest, EndsASessionThatRunsOutOfMemory) {
 TEST_F(HttpClientTest, EndsASessionWhoseJobRunsOutOfMemory) {
   HttpServer server;
   server.On("/r", Respond(200, "done"));
+  server.On("/silent", Silence());
   TempDir folder;
   const std::string upload = folder.Write("up.bin", Bytes(1000));
   const struct {
@@ -1464,6 +1465,7 @@ TEST_F(HttpClientTest, EndsASessionWhoseJobRunsOutOfMemory) {
        KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY},
       {"connect step", Http::TestHooks::Allocation::kConnect, false, KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY},
       {"lookup", Http::TestHooks::Allocation::kLookup, false, KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY},
+      {"session time-out", Http::TestHooks::Allocation::kSessionTimeout, false, KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY},
       {"completion log", Http::TestHooks::Allocation::kCompletionLog, false, 0},
   };
   for (const auto& c : cases) {
@@ -1473,7 +1475,10 @@ TEST_F(HttpClientTest, EndsASessionWhoseJobRunsOutOfMemory) {
     Http::TestHooks::ResolveTo(name, {"127.0.0.1"});
     const std::string url = "http://" + name + ":" + std::to_string(server.Port()) + "/r";
     Http::TestHooks::FailNextAllocation(c.allocation);
-    Session session(c.uploads ? KIV_HTTP_METHOD_POST : KIV_HTTP_METHOD_GET, url);
+    const bool waits = c.allocation == Http::TestHooks::Allocation::kSessionTimeout;
+    Session session(c.uploads ? KIV_HTTP_METHOD_POST : KIV_HTTP_METHOD_GET,
+                    waits ? "http://" + name + ":" + std::to_string(server.Port()) + "/silent" : url);
+    if (waits) kivHTTPSetOption(session, KIV_HTTP_OPTION_SESSION_TIMEOUT, 100);
     if (c.uploads) kivHTTPSetOption(session, KIV_HTTP_OPTION_UPLOAD_FILE, upload.c_str());
     EXPECT_EQ(session.Run(), c.expected);
     Session next(KIV_HTTP_METHOD_GET, url);
