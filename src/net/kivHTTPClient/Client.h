@@ -524,6 +524,8 @@ struct KivHttpSession {
   int32_t result = -1;
   std::atomic<bool> cancel{false};
   std::atomic<bool> timed_out{false};
+  /// Memory ran out in a step of the loop while a job was under way; the cancel that this set ends it so.
+  bool out_of_memory_ = false;
   Kiv::Http::Timer session_timer;
   int32_t effective_priority = KIV_HTTP_PRIORITY_NORMAL;
   /// The answer's Content-Length as the loop thread last saw it, while workers may be filling the response.
@@ -574,13 +576,22 @@ struct KivHttpSession {
   /// job of the session (where its callbacks run), or on the loop thread between the session's jobs. Any thread.
   bool MayReadAnswer() const;
   bool CheckCancel();
+  /// Ends the session with OUT_OF_MEMORY after a step of the loop ran out of memory: its file is removed as after any
+  /// other failure, or, while a job of it is under way, once that job is back. Loop thread only.
+  void EndOutOfMemory();
   /// Runs `step` at the next loop turn, or at once after logging `failure` (with the session id) when it cannot wait.
   void Defer(std::function<void(KivHttpSession*)> step, const char* failure = nullptr);
   /// Runs `step` at the next loop turn; false when it cannot wait.
   bool TryDefer(std::function<void(KivHttpSession*)> step);
+  /// Runs a step of `session` on the loop thread; one that runs out of memory ends the session so.
+  static void RunStep(const std::function<void(KivHttpSession*)>& step, KivHttpSession* session);
   /// Runs `job` on the worker pool and `after` back on the loop thread; both at once on the loop thread when `at_once`,
   /// for a job that neither blocks nor calls the caller.
   bool Work(std::function<void()> job, std::function<void(int status)> after, bool at_once = false);
+  /// The code that ends a session whose job's `after` was given a failed `status`.
+  static uint32_t JobFailure(int status);
+  /// The completion's log lines.
+  void LogResult(uint32_t code) const;
   /// Whether sending reaches no file, and receiving neither a file nor a callback of the caller's.
   bool SendsWithoutFiles() const;
   bool ReceivesIntoMemory() const;
@@ -634,6 +645,8 @@ struct KivHttpSession {
 
   std::unique_ptr<Kiv::Http::Upload> upload_;
   uint32_t job_result_ = 0;
+  /// What the queued job's own run gave its `after`: 0, or that memory ran out.
+  int job_status_ = 0;
   bool fs_pending_ = false;
   /// The answer's file is in its place, renamed onto its target: a cancel comes too late to undo that, and the session
   /// goes on to its end, which a saved body always is.

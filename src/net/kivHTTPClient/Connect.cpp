@@ -437,7 +437,9 @@ void Connector::OnResolved(int status, const std::vector<const sockaddr*>& addre
   if (!v4 && !v6) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_dns_result, fail, status=%d, host=%s, time=%u ms", status, host_.c_str(),
                  static_cast<unsigned>(used));
-    Finish(KIV_HTTP_ERROR_CODE_CONNECT_PROXY_HOST_NOT_FOUND, nullptr);
+    Finish(status == UV_ENOMEM ? uint32_t{KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY}
+                               : uint32_t{KIV_HTTP_ERROR_CODE_CONNECT_PROXY_HOST_NOT_FOUND},
+           nullptr);
     return;
   }
   KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_dns_result, dns ok, host=%s, v4=%s, v6=%s, time=%u ms", host_.c_str(),
@@ -612,7 +614,8 @@ void Connection::OnConnected(uint32_t status, UvHandle<uv_tcp_t> tcp, std::strin
                    static_cast<int>(status));
     } else {
       KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_direct_connect_result, failed, status=%d", static_cast<int>(status));
-      status = KIV_HTTP_ERROR_CODE_FAIL_CONNECT;
+      // Memory that ran out is said as such, with or without a proxy.
+      if (status != KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY) status = KIV_HTTP_ERROR_CODE_FAIL_CONNECT;
     }
   } else {
     peer_address = std::move(address);

@@ -1,5 +1,6 @@
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -79,8 +80,18 @@ std::vector<std::function<void()>> TakeQueue(Context* ctx) {
   return taken;
 }
 
+/// Runs what was posted to the loop or deferred on it. What belongs to a session has ended that session already when
+/// memory ran out in it; anything else is logged, and the loop goes on with the next.
+void RunGuarded(const std::function<void()>& function) {
+  try {
+    function();
+  } catch (const std::bad_alloc&) {
+    KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_run_loop_task, out of memory");
+  }
+}
+
 void DrainQueue(uv_async_t* handle) {
-  for (auto& function : TakeQueue(static_cast<Context*>(handle->data))) function();
+  for (auto& function : TakeQueue(static_cast<Context*>(handle->data))) RunGuarded(function);
 }
 
 void RunDeferred(Context* ctx) {
@@ -91,7 +102,7 @@ void RunDeferred(Context* ctx) {
     due.swap(ctx->deferred);
     for (auto& function : due) {
       if (ctx->deferred_closed) break;
-      function();
+      RunGuarded(function);
     }
     // The list's storage serves the next steps, rather than being given back and asked for again at each turn.
     due.clear();

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "foundation/Strings.h"
+#include "net/kivHTTPClient/Client.h"
 #include "net/kivHTTPClient/TestHooks.h"
 #include "platform/DetachedThread.h"
 
@@ -165,7 +166,16 @@ void Serve() {
     }
     const bool held = WaitWhileHeld(lookup->host);
     std::vector<sockaddr_storage> addresses;
-    const int status = AskTheSystem(lookup->host, addresses);
+    // Memory that runs out here is this lookup's answer, rather than an exception that ends the process from this
+    // thread's entry.
+    int status;
+    try {
+      Allocating(TestHooks::Allocation::kLookup);
+      status = AskTheSystem(lookup->host, addresses);
+    } catch (const std::bad_alloc&) {
+      addresses.clear();
+      status = UV_ENOMEM;
+    }
     std::vector<std::pair<uint64_t, Resolver::Answer>> waiters;
     {
       std::lock_guard lock(shared.mutex);
@@ -176,7 +186,13 @@ void Serve() {
       if (!lookup->waiters.empty()) --shared.wanted;
       waiters.swap(lookup->waiters);
     }
-    for (const auto& [ticket, answer] : waiters) answer(status, addresses);
+    for (const auto& [ticket, answer] : waiters) {
+      // One waiter that cannot be told, for want of memory, is left to its time-out; the others still hear.
+      try {
+        answer(status, addresses);
+      } catch (const std::bad_alloc&) {
+      }
+    }
     if (held) HeldLookupAnswered();
   }
 }

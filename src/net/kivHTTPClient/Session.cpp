@@ -349,15 +349,39 @@ bool KivHttpSession::TryDefer(std::function<void(KivHttpSession*)> step) {
   const uint32_t at = attempt;
   return async_run([session_id, at, step] {
     KivHttpSession* session = FindSession(session_id);
-    if (session && !session->completed && session->attempt == at) step(session);
+    if (session && !session->completed && session->attempt == at) RunStep(step, session);
   });
 }
 
 void KivHttpSession::Defer(std::function<void(KivHttpSession*)> step, const char* failure) {
   if (!TryDefer(step)) {
     if (failure) KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, failure, static_cast<int>(id));
-    step(this);
+    RunStep(step, this);
   }
+}
+
+void KivHttpSession::RunStep(const std::function<void(KivHttpSession*)>& step, KivHttpSession* session) {
+  try {
+    step(session);
+  } catch (const std::bad_alloc&) {
+    session->EndOutOfMemory();
+  }
+}
+
+void KivHttpSession::EndOutOfMemory() {
+  KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_session_step, out of memory, id=%u", id);
+  if (completed) return;
+  if (job_pending_) {
+    out_of_memory_ = true;
+    cancel = true;
+    return;
+  }
+  if (response && !response->parsing) {
+    FinishResponse(KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY);
+    return;
+  }
+  connection.reset();
+  Complete(KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY);
 }
 
 namespace {
@@ -371,10 +395,32 @@ bool KivHttpSession::MayReadAnswer() const {
   return answer_final.load(std::memory_order_acquire) || job_of == this || (is_loop_thread() && !job_pending_);
 }
 
+namespace {
+
+/// The status that a job which ran out of memory hands to its `after`, which the pool itself never gives.
+constexpr int kJobOutOfMemory = UV_ENOMEM;
+
+/// Runs a job on whichever thread takes it, where memory that runs out must not leave through the event library or
+/// the thread's entry: it becomes the job's status, and the session that queued it ends with OUT_OF_MEMORY.
+int RunJob(const std::function<void()>& job) {
+  try {
+    job();
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return kJobOutOfMemory;
+  }
+}
+
+}  // namespace
+
+uint32_t KivHttpSession::JobFailure(int status) {
+  return status == kJobOutOfMemory ? uint32_t{KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY}
+                                   : uint32_t{KIV_HTTP_ERROR_CODE_FAIL_QUEUE_WORK};
+}
+
 bool KivHttpSession::Work(std::function<void()> job, std::function<void(int status)> after, bool at_once) {
   if (at_once && !job_pending_) {
-    job();
-    after(0);
+    after(RunJob(job));
     return true;
   }
   uv_loop_t* loop = get_uv_loop();
@@ -385,7 +431,7 @@ bool KivHttpSession::Work(std::function<void()> job, std::function<void(int stat
   work_.work = [](WorkJob* work) {
     auto* session = static_cast<KivHttpSession*>(work->data);
     job_of = session;
-    session->job_();
+    session->job_status_ = RunJob(session->job_);
     job_of = nullptr;
   };
   work_.after = [](WorkJob* work, int status) {
@@ -393,7 +439,7 @@ bool KivHttpSession::Work(std::function<void()> job, std::function<void(int stat
     session->job_pending_ = false;
     session->job_ = nullptr;
     const std::function<void(int)> after = std::move(session->after_job_);
-    after(status);
+    after(status != 0 ? status : std::exchange(session->job_status_, 0));
   };
   job_pending_ = true;
   if (!QueueWork(&work_)) {
@@ -456,10 +502,16 @@ void KivHttpSession::Start() {
   if (request.session_timeout > 0) {
     session_timer.Start(static_cast<uint64_t>(request.session_timeout), [this] {
       session_timer.Close();
-      KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_session_timeout, id=%u, url=%s.", id, MaskedUrl(request.url).c_str());
-      timed_out = true;
-      cancel = true;
-      OnCancelSignal();
+      RunStep(
+          [](KivHttpSession* session) {
+            Allocating(TestHooks::Allocation::kSessionTimeout);
+            KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_session_timeout, id=%u, url=%s.", session->id,
+                         MaskedUrl(session->request.url).c_str());
+            session->timed_out = true;
+            session->cancel = true;
+            session->OnCancelSignal();
+          },
+          this);
     });
   }
   KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "start_http_session, id=%u, url=%s.", id, MaskedUrl(request.url).c_str());
@@ -499,6 +551,7 @@ void KivHttpSession::StartConnect() {
   upload_.reset();
   waiting_on_socket = false;
   if (CheckCancel()) return;
+  Allocating(TestHooks::Allocation::kConnect);
   if (request.method < 1 || request.method > 3) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_async_start_connect, invalid method, id=%d, method=%d", static_cast<int>(id),
                  request.method);
@@ -523,7 +576,7 @@ void KivHttpSession::StartConnect() {
   if (!Work([this, url] { on_connecting(this, user, url.c_str()); },
             [this](int status) {
               if (status < 0)
-                Complete(KIV_HTTP_ERROR_CODE_FAIL_QUEUE_WORK);
+                Complete(JobFailure(status));
               else
                 Connect();
             })) {
@@ -612,7 +665,7 @@ void KivHttpSession::OnConnectResult(uint32_t error) {
   if (!Work([this, peer] { on_connected(this, user, peer.c_str()); },
             [this](int status) {
               if (status < 0)
-                Complete(KIV_HTTP_ERROR_CODE_FAIL_QUEUE_WORK);
+                Complete(JobFailure(status));
               else
                 Send();
             })) {
@@ -645,7 +698,7 @@ void KivHttpSession::Send() {
                 KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_on_open_upload_file, cancel, id=%d", static_cast<int>(id));
                 CheckCancel();
               } else if (status < 0 || job_result_ != 0) {
-                const uint32_t error = status < 0 ? uint32_t{KIV_HTTP_ERROR_CODE_FAIL_QUEUE_WORK} : job_result_;
+                const uint32_t error = status < 0 ? JobFailure(status) : job_result_;
                 KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_after_work_init_upload_data, failed, id=%u, result=%d, status=%d.",
                              id, static_cast<int>(error), status);
                 Complete(error);
@@ -705,6 +758,7 @@ bool KivHttpSession::BuildHeader(Upload& upload, std::string& header) {
   }
   const bool same_host = url.port == first_port && EqualsIgnoringCase(url.host, first_host);
   const int32_t method = request.method;
+  Allocating(TestHooks::Allocation::kRequestHeader);
   header.reserve(512);
   header = method == KIV_HTTP_METHOD_POST ? "POST" : method == KIV_HTTP_METHOD_HEAD ? "HEAD" : "GET";
   header += " " + url.path_with_query + " HTTP/1.1\r\n";
@@ -1311,7 +1365,8 @@ void KivHttpSession::AfterParse(int status) {
   announced_length = r.content_length;
   if (status < 0) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_after_work_parse_response, id=%u, error=%d", id, status);
-    FinishResponse(KIV_HTTP_ERROR_CODE_FAIL_PARSE_RESPONSE);
+    FinishResponse(status == kJobOutOfMemory ? uint32_t{KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY}
+                                             : uint32_t{KIV_HTTP_ERROR_CODE_FAIL_PARSE_RESPONSE});
   } else if (cancel) {
     KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "_after_work_parse_response, canceled, id=%u", id);
     FinishResponse(KIV_HTTP_ERROR_CODE_CANCEL);
@@ -1473,8 +1528,8 @@ void KivHttpSession::ApplyStatusRules() {
   if (!Work([this, location, url] { on_redirect(this, user, location.c_str(), url.c_str()); },
             [this](int status) {
               if (status < 0) {
-                KIV_HTTP_ASSERT(false);
-                Complete(KIV_HTTP_ERROR_CODE_FAIL_QUEUE_WORK);
+                KIV_HTTP_ASSERT(status == kJobOutOfMemory);
+                Complete(JobFailure(status));
               } else {
                 RestartAtLocation();
               }
@@ -1518,6 +1573,7 @@ void KivHttpSession::Complete(uint32_t code) {
                static_cast<int>(stats.Started()));
   session_timer.Close();
   if (code == KIV_HTTP_ERROR_CODE_CANCEL && timed_out) code = KIV_HTTP_ERROR_CODE_SESSION_TIMEOUT;
+  if (code == KIV_HTTP_ERROR_CODE_CANCEL && out_of_memory_) code = KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY;
   result = static_cast<int32_t>(code);
   if (ticks[kStarted]) stats.SessionEnded();
 
@@ -1550,20 +1606,12 @@ void KivHttpSession::Complete(uint32_t code) {
 
   const auto report = [this] {
     const uint32_t code = static_cast<uint32_t>(result);
-    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "download result, id=%u, err=0x%x(%d) %s, status-code=%d, url=%s", id, code,
-                 static_cast<int>(code), error_code_name(code), response ? static_cast<int>(response->status) : 0,
-                 MaskedUrl(request.url).c_str());
-    const uint64_t now = Now();
-    const auto phase = [&](int from, int to) -> unsigned {
-      if (!ticks[from]) return 0;
-      return static_cast<unsigned>((ticks[to] ? ticks[to] : now) - ticks[from]);
-    };
-    KIV_HTTP_LOG(KIV_HTTP_LOG_INFO,
-                 "perf stat: id=%d, url=%s, total=%u ms, start=%u ms, queue=%u ms, connect=%u ms, send=%u ms, recv=%u "
-                 "ms",
-                 static_cast<int>(id), MaskedUrl(current_url).c_str(), static_cast<unsigned>(now - ticks[kSent]),
-                 static_cast<unsigned>(ticks[kSent] - ticks[kCreated]), phase(kQueued, kStarted),
-                 phase(kConnectStart, kConnectEnd), phase(kSendStart, kSendEnd), phase(kRecvStart, kRecvEnd));
+    // The lines are formatted with memory that may have run out; the caller hears of the end all the same.
+    try {
+      Allocating(TestHooks::Allocation::kCompletionLog);
+      LogResult(code);
+    } catch (const std::bad_alloc&) {
+    }
     if (const KivHttpCompleteCallback callback = std::exchange(on_complete, nullptr)) callback(this, user, code);
   };
   if (!Work(report, [this](int) { AfterComplete(); })) {
@@ -1573,6 +1621,23 @@ void KivHttpSession::Complete(uint32_t code) {
     report();
     AfterComplete();
   }
+}
+
+void KivHttpSession::LogResult(uint32_t code) const {
+  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO, "download result, id=%u, err=0x%x(%d) %s, status-code=%d, url=%s", id, code,
+               static_cast<int>(code), error_code_name(code), response ? static_cast<int>(response->status) : 0,
+               MaskedUrl(request.url).c_str());
+  const uint64_t now = Now();
+  const auto phase = [&](int from, int to) -> unsigned {
+    if (!ticks[from]) return 0;
+    return static_cast<unsigned>((ticks[to] ? ticks[to] : now) - ticks[from]);
+  };
+  KIV_HTTP_LOG(KIV_HTTP_LOG_INFO,
+               "perf stat: id=%d, url=%s, total=%u ms, start=%u ms, queue=%u ms, connect=%u ms, send=%u ms, recv=%u "
+               "ms",
+               static_cast<int>(id), MaskedUrl(current_url).c_str(), static_cast<unsigned>(now - ticks[kSent]),
+               static_cast<unsigned>(ticks[kSent] - ticks[kCreated]), phase(kQueued, kStarted),
+               phase(kConnectStart, kConnectEnd), phase(kSendStart, kSendEnd), phase(kRecvStart, kRecvEnd));
 }
 
 void KivHttpSession::AfterComplete() {

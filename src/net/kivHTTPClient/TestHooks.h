@@ -32,8 +32,18 @@ enum class FileStep { kTruncate, kWrite, kClose, kRename };
 /// Makes the next such step of any session fail, as a full disk or a file held by another program would. Any thread.
 void FailNextFileStep(FileStep step);
 
-/// What a session's reading allocates as it goes, which memory that runs out refuses.
-enum class Allocation { kReadBuffer, kInflateBlock };
+/// What a session allocates as it goes, which memory that runs out refuses: its read buffer and decoder's block, the
+/// request's header as it is built, the start of a connect, a name's lookup on its own thread, the session's time-out,
+/// and the completion's log lines.
+enum class Allocation {
+  kReadBuffer,
+  kInflateBlock,
+  kRequestHeader,
+  kConnect,
+  kLookup,
+  kSessionTimeout,
+  kCompletionLog
+};
 
 /// Makes the next such allocation of any session throw std::bad_alloc. Any thread.
 void FailNextAllocation(Allocation allocation);

@@ -7,7 +7,13 @@ namespace Kiv::Platform {
 
 bool RunDetached(std::function<void()> work) {
   try {
-    std::thread(std::move(work)).detach();
+    // Nothing may leave the thread's entry, which would end the process: the work handles its own failures.
+    std::thread([work = std::move(work)] {
+      try {
+        work();
+      } catch (...) {
+      }
+    }).detach();
     return true;
   } catch (const std::system_error&) {
     return false;

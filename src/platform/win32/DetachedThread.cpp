@@ -17,7 +17,11 @@ DWORD WINAPI Run(void* argument) {
   {
     const std::unique_ptr<Start> start(static_cast<Start*>(argument));
     module = start->module;
-    start->work();
+    // Nothing may leave the thread's entry, which would end the process: the work handles its own failures.
+    try {
+      start->work();
+    } catch (...) {
+    }
   }
   // Gives the library back and ends the thread without returning into it, which may be unloaded by then.
   FreeLibraryAndExitThread(module, 0);

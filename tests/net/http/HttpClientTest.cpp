@@ -1445,6 +1445,51 @@ TEST_F(HttpClientTest, EndsASessionThatRunsOutOfMemory) {
   }
 }
 
+// Memory that runs out in a job or a step before the answer, on the loop or on a worker, ends that session alone with
+// OUT_OF_MEMORY; where it runs out as the end is logged, the caller still hears the session's own code, once.
+TEST_F(HttpClientTest, EndsASessionWhoseJobRunsOutOfMemory) {
+  HttpServer server;
+  server.On("/r", Respond(200, "done"));
+  server.On("/silent", Silence());
+  TempDir folder;
+  const std::string upload = folder.Write("up.bin", Bytes(1000));
+  const struct {
+    const char* name;
+    Http::TestHooks::Allocation allocation;
+    bool uploads;
+    KivHttpResult expected;
+  } cases[] = {
+      {"request header, on the loop", Http::TestHooks::Allocation::kRequestHeader, false,
+       KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY},
+      {"request header, on a worker", Http::TestHooks::Allocation::kRequestHeader, true,
+       KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY},
+      {"connect step", Http::TestHooks::Allocation::kConnect, false, KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY},
+      {"lookup", Http::TestHooks::Allocation::kLookup, false, KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY},
+      {"session time-out", Http::TestHooks::Allocation::kSessionTimeout, false, KIV_HTTP_ERROR_CODE_OUT_OF_MEMORY},
+      {"completion log", Http::TestHooks::Allocation::kCompletionLog, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A name of its own, so that the session looks it up on the lookup's thread rather than in what earlier ones found.
+    const std::string name = std::string("memory") + std::to_string(&c - cases) + ".test";
+    Http::TestHooks::ResolveTo(name, {"127.0.0.1"});
+    const std::string url = "http://" + name + ":" + std::to_string(server.Port()) + "/r";
+    Http::TestHooks::FailNextAllocation(c.allocation);
+    const bool waits = c.allocation == Http::TestHooks::Allocation::kSessionTimeout;
+    Session session(c.uploads ? KIV_HTTP_METHOD_POST : KIV_HTTP_METHOD_GET,
+                    waits ? "http://" + name + ":" + std::to_string(server.Port()) + "/silent" : url);
+    if (waits) kivHTTPSetOption(session, KIV_HTTP_OPTION_SESSION_TIMEOUT, 100);
+    if (c.uploads) kivHTTPSetOption(session, KIV_HTTP_OPTION_UPLOAD_FILE, upload.c_str());
+    EXPECT_EQ(session.Run(), c.expected);
+    Session next(KIV_HTTP_METHOD_GET, url);
+    EXPECT_EQ(next.Run(), 0u);
+    EXPECT_EQ(next.Body(), "done");
+    std::lock_guard lock(session.outcome.mutex);
+    EXPECT_EQ(session.outcome.completions, 1);
+    Http::TestHooks::ResolveTo(name, {});
+  }
+}
+
 // A download that is ended while its body comes in leaves neither its temporary nor a changed target, however it ends.
 TEST_F(HttpClientTest, RemovesItsTemporaryWhenEndedMidBody) {
   struct Arrival {
