@@ -334,6 +334,36 @@ TEST_F(TextBoxTest, ShowsNoCaretOnceItsTreeHasForgottenItsFocus) {
   }
 }
 
+// A focus that a tree drops without an event still reaches the object that had it, so that a text box taken on
+// elsewhere shows no caret there: a view that is a top of its own loses its focus when a tree adopts it, and a root
+// view that is destroyed loses its own.
+TEST_F(TextBoxTest, ShowsNoCaretOnceAdoptedOrTornDownWithTheFocus) {
+  const std::string description = R"(<View size="200,100"><Texture color="FFFFFFFF"/><View id="panel" size="200,100">
+            <TextBox id="t" margin="10,10,0,0" size="150,40" textcolor="FFFFFFFF"/></View></View>)";
+  for (const bool torn_down : {false, true}) {
+    SCOPED_TRACE(torn_down ? "torn down" : "adopted");
+    Show(description);
+    const RefPtr text_box = &Find<TextBox>("t");
+    const RefPtr panel = &Find("panel");
+    if (torn_down) {
+      text_box->SetFocus(true);
+      surface_.reset();
+      app_->DestroyRootView(root_);
+      Show(description);
+      root_->DeleteChild(&Find("panel"));
+    } else {
+      root_->DeleteChild(panel.get());
+      text_box->SetFocus(true);
+    }
+    root_->AddChild(panel.get());
+    EXPECT_FALSE(text_box->IsFocused());
+    for (int half = 0; half < 4; ++half) {
+      RunFor(std::chrono::milliseconds(GetCaretBlinkTime() / 2 + 10));
+      EXPECT_TRUE(InkBounds(surface_->PaintAll(), kWhite).IsEmpty()) << half;
+    }
+  }
+}
+
 class CaretTest : public TextBoxTest {
  protected:
   // A focused, empty text box at (10, 10) on white.
@@ -359,23 +389,6 @@ class CaretTest : public TextBoxTest {
 };
 
 // Whoever makes a caret keeps its bitmap, as with the system's own carets, and may free it once the caret is made.
-// A view that is a top of its own keeps a focus, and loses it when a tree adopts it: its text box hears that, and
-// shows no caret in its new tree.
-TEST_F(TextBoxTest, ShowsNoCaretOnceAdoptedWithTheFocusItHadAsATop) {
-  Show(R"(<View size="200,100"><Texture color="FFFFFFFF"/><View id="panel" size="200,100">
-            <TextBox id="t" margin="10,10,0,0" size="150,40" textcolor="FFFFFFFF"/></View></View>)");
-  const RefPtr text_box = &Find<TextBox>("t");
-  const RefPtr panel = &Find("panel");
-  root_->DeleteChild(panel.get());
-  text_box->SetFocus(true);
-  root_->AddChild(panel.get());
-  EXPECT_FALSE(text_box->IsFocused());
-  for (int half = 0; half < 4; ++half) {
-    RunFor(std::chrono::milliseconds(GetCaretBlinkTime() / 2 + 10));
-    EXPECT_TRUE(InkBounds(surface_->PaintAll(), kWhite).IsEmpty()) << half;
-  }
-}
-
 TEST_F(CaretTest, KeepsTheShapeThatItWasGivenAfterItsMakerHasFreedIt) {
   RichEditHost& host = ShowFocused();
   const HBITMAP shape = MakeShape({3, 20});
