@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/Application.h"
@@ -263,14 +264,20 @@ bool RichEditHost::IsPasteKey(uint32_t code) {
 void RichEditHost::Paste() {
   if (IsClosedToInput() || !IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(GetWindow())) return;
   std::wstring text;
-  if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    if (const auto* const units = static_cast<const wchar_t*>(GlobalLock(data))) {
-      text.assign(units, wcsnlen(units, GlobalSize(data) / sizeof(wchar_t)));
-      GlobalUnlock(data);
+  {
+    // A copy that memory cannot hold must leave the clipboard to others all the same.
+    struct Closer {
+      Closer() = default;
+      Closer(const Closer&) = delete;
+      Closer& operator=(const Closer&) = delete;
+      ~Closer() { CloseClipboard(); }
+    } const closer;
+    const HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    if (const auto* const units = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr) {
+      const std::unique_ptr<void, BOOL (*)(HGLOBAL)> locked(data, &GlobalUnlock);
+      text = WithLineEnds({units, wcsnlen(units, GlobalSize(data) / sizeof(wchar_t))}, L'\r');
     }
   }
-  CloseClipboard();
-  text = WithLineEnds(text, L'\r');
   const auto [start, end] = GetSel();
   const int64_t length = static_cast<int64_t>(GetWideText().size());
   const int64_t kept = length - std::clamp<int64_t>(std::abs(int64_t{end} - start), 0, length);

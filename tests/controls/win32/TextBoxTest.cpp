@@ -160,6 +160,7 @@ TEST_F(TextBoxTest, APasteKeepsToTheMaximumLength) {
       ShowWindow(std::string("maxlength=\"") + paste.limit + "\"");
       text_box_->SetValue(paste.before);
       text_box_->SetSel(100, 100);
+      TakeNotes();
       PutOnClipboard(paste.pasted);
       if (keys) {
         BYTE state[256] = {};
@@ -174,6 +175,7 @@ TEST_F(TextBoxTest, APasteKeepsToTheMaximumLength) {
         text_box_->ForwardMessage({WM_PASTE, 0, 0});
       }
       EXPECT_EQ(text_box_->GetValue(), KivData(paste.after));
+      EXPECT_THAT(TakeNotes(), Contains("changed"));
       EXPECT_EQ(text_box_->GetMaxLength(), static_cast<uint32_t>(std::stoi(paste.limit)));
       Type(L"q");
       EXPECT_EQ(text_box_->GetValue(), KivData(paste.typed));
