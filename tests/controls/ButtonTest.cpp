@@ -137,9 +137,10 @@ TEST_F(ButtonTest, AControlThatItsOwnScriptRemovesKeepsNoLook) {
   // One that its script brings to the front, out of its parent and back, still clicks.
   app_.Eval("function front(sender) local p = sender:GetParent() p:DeleteChild(sender) p:AddChild(sender) end");
   textures_ = {"Normal", "MouseHover", "MouseDown"};
-  Show("<View size='100,20'><View id='panel' size='50,20'><View id='b' size='20,20'><Event><OnMouseDown "
-       "value='front'/></Event><Controller type='Button'/><Texture id='Normal'/><Texture id='MouseHover'/>"
-       "<Texture id='MouseDown'/></View></View></View>");
+  Show(
+      "<View size='100,20'><View id='panel' size='50,20'><View id='b' size='20,20'><Event><OnMouseDown "
+      "value='front'/></Event><Controller type='Button'/><Texture id='Normal'/><Texture id='MouseHover'/>"
+      "<Texture id='MouseDown'/></View></View></View>");
   LogCustomEvents("b");
   surface_->Move(kInside);
   surface_->Click(kInside);

@@ -274,7 +274,7 @@ void RichEditHost::Paste() {
     } const closer;
     const HANDLE data = GetClipboardData(CF_UNICODETEXT);
     if (const auto* const units = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr) {
-      const std::unique_ptr<void, BOOL (*)(HGLOBAL)> locked(data, &GlobalUnlock);
+      const std::unique_ptr<void, decltype(&GlobalUnlock)> locked(data, &GlobalUnlock);
       text = WithLineEnds({units, wcsnlen(units, GlobalSize(data) / sizeof(wchar_t))}, L'\r');
     }
   }
