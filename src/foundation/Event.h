@@ -53,10 +53,17 @@ class Event {
   /// whose target is destroyed meanwhile is not. Each argument that points to a counted object, such as the sender,
   /// is held until the end, and a counted target is held while it is called.
   void Raise(Args... args) const {
+    RaiseUntil([] { return false; }, args...);
+  }
+
+  /// The same, but calls no further listener once `stop()` answers true.
+  template <class Stop>
+  void RaiseUntil(const Stop& stop, Args... args) const {
     if (!list_) return;
     [[maybe_unused]] const std::tuple held{Hold(args)...};
     const RefPtr<List> list = list_;  // The event itself may be gone after any call.
     for (const Listener& listener : list->listeners) {
+      if (stop()) return;
       if (Weakable* target = listener.target.get()) listener.call(target, args...);
     }
   }

@@ -104,6 +104,49 @@ TEST_F(ButtonTest, LeavingTheTreeEndsThePressAndTheHover) {
   EXPECT_NE(look(), "MouseDown");
 }
 
+// A script that removes its own control as the mouse enters or presses it: the control hears that it left before it
+// would hear the enter or the press, and must not take up a look afterwards. Put back with the mouse away, it is
+// Normal.
+TEST_F(ButtonTest, AControlThatItsOwnScriptRemovesKeepsNoLook) {
+  app_.Eval("function gone(sender) local p = sender:GetParent() if p then p:DeleteChild(sender) end end");
+  for (const std::string type : {"Button", "ComboBox", "CheckBox", "RadioButton"}) {
+    for (const std::string event : {"OnMouseEnter", "OnMouseDown", "OnMouseUp", "OnClick"}) {
+      SCOPED_TRACE(type + " " + event);
+      // A combo box opened by the press stays open: that is its state, not a look of the mouse.
+      if (type == "ComboBox" && (event == "OnMouseUp" || event == "OnClick")) continue;
+      const bool checkable = type == "CheckBox" || type == "RadioButton";
+      textures_ = {"Normal", "MouseHover", "MouseDown"};
+      if (checkable) {
+        textures_ = {"CheckedNormal",   "CheckedMouseHover",   "CheckedMouseDown",
+                     "UncheckedNormal", "UncheckedMouseHover", "UncheckedMouseDown"};
+      }
+      std::string textures;
+      for (const std::string& name : textures_) textures += "<Texture id='" + name + "'/>";
+      Show("<View size='100,20'><View id='b' size='20,20'><Event><" + event +
+           " value='gone'/></Event><Controller type='" + type + "'/>" + textures + "</View></View>");
+      const RefPtr b = &Find("b");
+      surface_->Move(kInside);
+      surface_->Click(kInside);
+      surface_->Move({90, 5});
+      root_->AddChild(b.get());
+      std::string look;
+      for (const std::string& name : textures_) look += b->GetTexture(name)->GetVisible() ? name : "";
+      EXPECT_THAT(look, testing::AnyOf("Normal", "CheckedNormal", "UncheckedNormal"));
+    }
+  }
+  // One that its script brings to the front, out of its parent and back, still clicks.
+  app_.Eval("function front(sender) local p = sender:GetParent() p:DeleteChild(sender) p:AddChild(sender) end");
+  textures_ = {"Normal", "MouseHover", "MouseDown"};
+  Show(
+      "<View size='100,20'><View id='panel' size='50,20'><View id='b' size='20,20'><Event><OnMouseDown "
+      "value='front'/></Event><Controller type='Button'/><Texture id='Normal'/><Texture id='MouseHover'/>"
+      "<Texture id='MouseDown'/></View></View></View>");
+  LogCustomEvents("b");
+  surface_->Move(kInside);
+  surface_->Click(kInside);
+  EXPECT_THAT(Take(), ElementsAre("b OnClick"));
+}
+
 TEST_F(ButtonTest, ACheckBoxTogglesAndReportsEachChangeOnce) {
   ShowButton("type='CheckBox' checked='True'", {"CheckedNormal", "UncheckedNormal", "CheckedMouseHover",
                                                 "UncheckedMouseHover", "CheckedMouseDown", "UncheckedMouseDown"});

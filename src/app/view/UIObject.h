@@ -252,7 +252,9 @@ class UIObject : public Object {
   void DropInvalidation(KivRect rect);
 
   KivData RaiseOnCopy(const ValueEvent& event, const KivData& value);
-  template <auto Hook, class... Args>
+  // With `until_departed`, a listener that takes the object out of its tree ends the raise: the object has heard that
+  // its press and its hover ended, and no later listener may take either up again.
+  template <auto Hook, bool until_departed = false, class... Args>
   bool FireRouted(Event<UIObject*, Args...>& event, Args... args);
   // The caller holds the object.
   void FireMove(KivPoint old_position, KivPoint new_position);
@@ -272,6 +274,8 @@ class UIObject : public Object {
   bool auto_size_ = false;
   bool disabling_ = false;
   uint8_t update_locks_ = 0;
+  // Counts the times the object left a tree holding the press or the hover.
+  uint32_t departures_ = 0;
   KivRect pending_dirty_;
   std::string metadata_type_;
   WeakPtr<Application> application_;

@@ -3,12 +3,13 @@
 
 namespace Kiv {
 
-template <auto Hook, class... Args>
+template <auto Hook, bool until_departed, class... Args>
 bool UIObject::FireRouted(Event<UIObject*, Args...>& event, Args... args) {
   const RefPtr self(this);
   if (std::invoke(Hook, this, args...)) return true;
   if (!event.HasListeners() || !IsEnabled()) return false;
-  event.Raise(this, args...);
+  const uint32_t departures = departures_;
+  event.RaiseUntil([&] { return until_departed && departures_ != departures; }, this, args...);
   return true;
 }
 
@@ -21,7 +22,7 @@ bool UIObject::FireDblClick(KivPoint point, uint32_t button, uint32_t keys) {
 }
 
 bool UIObject::FireMouseDown(KivPoint point, uint32_t button, uint32_t keys) {
-  return FireRouted<&UIObject::HandleMouseDown>(mouse_down_event, point, button, keys);
+  return FireRouted<&UIObject::HandleMouseDown, true>(mouse_down_event, point, button, keys);
 }
 
 bool UIObject::FireMouseUp(KivPoint point, uint32_t button, uint32_t keys) {
@@ -40,9 +41,13 @@ void UIObject::FireMouseHover() {
   if (IsEnabled()) mouse_hover_event.Raise(this);
 }
 
+// As for a press, a listener that takes the object out of its tree ends the raise.
 void UIObject::FireMouseEnter() {
+  const RefPtr self(this);
   HoverTracker::GetInstance().Start(*this);
-  if (IsEnabled()) mouse_enter_event.Raise(this);
+  if (!IsEnabled()) return;
+  const uint32_t departures = departures_;
+  mouse_enter_event.RaiseUntil([&] { return departures_ != departures; }, this);
 }
 
 void UIObject::FireMouseLeave() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/Application.h"
@@ -251,6 +252,39 @@ bool RichEditHost::RefusesCharacter(const Message& message) {
   return refusing_pair_;
 }
 
+bool RichEditHost::IsPasteKey(uint32_t code) {
+  const bool control = GetKeyState(VK_CONTROL) < 0;
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  if (GetKeyState(VK_MENU) < 0) return false;
+  return (code == 'V' && control && !shift) || (code == VK_INSERT && shift && !control);
+}
+
+// The services paste past the limit, and then keep the raised limit as their own. So the text of the clipboard goes
+// in here, cut to the room that the selection leaves, between characters, with its line ends as the services keep them.
+void RichEditHost::Paste() {
+  if (IsClosedToInput() || !IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(GetWindow())) return;
+  std::wstring text;
+  {
+    // A copy that memory cannot hold must leave the clipboard to others all the same.
+    struct Closer {
+      Closer() = default;
+      Closer(const Closer&) = delete;
+      Closer& operator=(const Closer&) = delete;
+      ~Closer() { CloseClipboard(); }
+    } const closer;
+    const HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    if (const auto* const units = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr) {
+      const std::unique_ptr<void, decltype(&GlobalUnlock)> locked(data, &GlobalUnlock);
+      text = WithLineEnds({units, wcsnlen(units, GlobalSize(data) / sizeof(wchar_t))}, L'\r');
+    }
+  }
+  const auto [start, end] = GetSel();
+  const int64_t length = static_cast<int64_t>(GetWideText().size());
+  const int64_t kept = length - std::clamp<int64_t>(std::abs(int64_t{end} - start), 0, length);
+  CutToLength(text, static_cast<size_t>(std::max<int64_t>(int64_t{max_length_} - kept, 0)));
+  Send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
 std::tuple<int32_t, int32_t> RichEditHost::GetSel() {
   CHARRANGE range{};
   Send(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
@@ -304,6 +338,10 @@ void RichEditHost::HandleMouse(MouseAction action, KivPoint point, uint32_t keys
 }
 
 void RichEditHost::HandleKey(bool down, uint32_t code, uint32_t repeats, uint32_t flags) {
+  if (services_ && IsPasteKey(code)) {
+    if (down) Paste();
+    return;
+  }
   Send(down ? WM_KEYDOWN : WM_KEYUP, code, MAKELPARAM(repeats, flags));
 }
 
@@ -316,6 +354,10 @@ void RichEditHost::HandleFocusChanged(bool gained) {
 std::optional<intptr_t> RichEditHost::HandleMessage(const Message& message) {
   LRESULT result = 0;
   if (services_ && RefusesCharacter(message)) return 0;
+  if (services_ && message.id == WM_PASTE) {
+    Paste();
+    return 0;
+  }
   if (Send(message.id, message.wparam, message.lparam, &result) != S_OK) return std::nullopt;
   return result;
 }

@@ -111,6 +111,9 @@ class RichEditHost final : public ITextHost, public TextEditor, public Weakable 
   bool IsClosedToInput() const { return style_.read_only || max_length_ == 0; }
   /// Whether a character that the window has for the services would break a pair of UTF-16 units.
   bool RefusesCharacter(const Message& message);
+  /// Whether a key that the window has for the services asks for a paste.
+  static bool IsPasteKey(uint32_t code);
+  void Paste();
   void FillCharFormat(const Font& font);
   RECT GetClientRect() const;
   HWND GetWindow() const;

@@ -130,6 +130,59 @@ TEST_F(TextBoxTest, ItsTextServicesKeepItsLimit) {
   EXPECT_EQ(text_box_->GetValue(), KivData("xyz"));
 }
 
+void PutOnClipboard(std::wstring_view text) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  auto* const units = static_cast<wchar_t*>(GlobalLock(memory));
+  std::wmemcpy(units, text.data(), text.size());
+  units[text.size()] = 0;
+  GlobalUnlock(memory);
+  SetClipboardData(CF_UNICODETEXT, memory);
+  CloseClipboard();
+}
+
+// A paste, from the message or from the keys, fills what room the limit leaves, cut between characters, and the
+// limit stays where the box has it.
+TEST_F(TextBoxTest, APasteKeepsToTheMaximumLength) {
+  struct Case {
+    const char* limit;
+    const char* before;
+    std::wstring_view pasted;
+    const char* after;
+    const char* typed;  // After a "q" typed at the end.
+  };
+  for (const bool keys : {false, true}) {
+    for (const Case& paste :
+         {Case{"3", "a", L"x\U0001F600", "ax", "axq"}, Case{"4", "ab", L"\r\ncd", "ab\nc", "ab\nc"},
+          Case{"3", "a", L"wxyz", "awx", "awx"}, Case{"4", "a", L"\U0001F600b", "a\U0001F600b", "a\U0001F600b"}}) {
+      SCOPED_TRACE(std::string(keys ? "keys " : "message ") + paste.limit + " " + paste.after);
+      ShowWindow(std::string("maxlength=\"") + paste.limit + "\"");
+      text_box_->SetValue(paste.before);
+      text_box_->SetSel(100, 100);
+      TakeNotes();
+      PutOnClipboard(paste.pasted);
+      if (keys) {
+        BYTE state[256] = {};
+        GetKeyboardState(state);
+        state[VK_CONTROL] = 0x80;
+        SetKeyboardState(state);
+        SendMessageW(window_, WM_KEYDOWN, 'V', 1);
+        SendMessageW(window_, WM_KEYUP, 'V', 1);
+        state[VK_CONTROL] = 0;
+        SetKeyboardState(state);
+      } else {
+        text_box_->ForwardMessage({WM_PASTE, 0, 0});
+      }
+      EXPECT_EQ(text_box_->GetValue(), KivData(paste.after));
+      EXPECT_THAT(TakeNotes(), Contains("changed"));
+      EXPECT_EQ(text_box_->GetMaxLength(), static_cast<uint32_t>(std::stoi(paste.limit)));
+      Type(L"q");
+      EXPECT_EQ(text_box_->GetValue(), KivData(paste.typed));
+    }
+  }
+}
+
 // Scripts write line ends as "\n", and read them so, whichever form they wrote and however the user made them.
 TEST_F(TextBoxTest, GivesItsLineEndsAsNewLines) {
   View& form = ShowWindow("");
@@ -280,6 +333,36 @@ TEST_F(TextBoxTest, ShowsNoCaretOnceItsTreeHasForgottenItsFocus) {
     clear ? panel.ClearChildren() : panel.DeleteChild(text_box.get());
     EXPECT_TRUE(text_box->IsFocused());
     EXPECT_FALSE(InkBounds(surface_->PaintAll(), kWhite).IsEmpty());
+  }
+}
+
+// A focus that a tree drops without an event still reaches the object that had it, so that a text box taken on
+// elsewhere shows no caret there: a view that is a top of its own loses its focus when a tree adopts it, and a root
+// view that is destroyed loses its own.
+TEST_F(TextBoxTest, ShowsNoCaretOnceAdoptedOrTornDownWithTheFocus) {
+  const std::string description = R"(<View size="200,100"><Texture color="FFFFFFFF"/><View id="panel" size="200,100">
+            <TextBox id="t" margin="10,10,0,0" size="150,40" textcolor="FFFFFFFF"/></View></View>)";
+  for (const bool torn_down : {false, true}) {
+    SCOPED_TRACE(torn_down ? "torn down" : "adopted");
+    Show(description);
+    const RefPtr text_box = &Find<TextBox>("t");
+    const RefPtr panel = &Find("panel");
+    if (torn_down) {
+      text_box->SetFocus(true);
+      surface_.reset();
+      app_->DestroyRootView(root_);
+      Show(description);
+      root_->DeleteChild(&Find("panel"));
+    } else {
+      root_->DeleteChild(panel.get());
+      text_box->SetFocus(true);
+    }
+    root_->AddChild(panel.get());
+    EXPECT_FALSE(text_box->IsFocused());
+    for (int half = 0; half < 4; ++half) {
+      RunFor(std::chrono::milliseconds(GetCaretBlinkTime() / 2 + 10));
+      EXPECT_TRUE(InkBounds(surface_->PaintAll(), kWhite).IsEmpty()) << half;
+    }
   }
 }
 
