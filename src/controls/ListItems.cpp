@@ -15,6 +15,7 @@ int32_t ListItems::IndexOf(const UIObject* item) const {
 
 void ListItems::Insert(int32_t index, View& item) {
   items_.emplace(items_.begin() + index, &item);
+  item.AddHolder(holder_);
   Unmeasure(index);
   item.move_event.Connect<&ListItems::OnItemMoved>(this);
   item.resize_event.Connect<&ListItems::OnItemResized>(this);
@@ -24,12 +25,16 @@ void ListItems::Remove(const View& item) {
   const int32_t index = IndexOf(&item);
   if (index < 0) return;
   Disconnect(*items_[index]);
+  items_[index]->RemoveHolder(holder_);
   items_.erase(items_.begin() + index);
   Unmeasure(0);
 }
 
 void ListItems::Clear() {
-  for (const RefPtr<View>& item : items_) Disconnect(*item);
+  for (const RefPtr<View>& item : items_) {
+    Disconnect(*item);
+    item->RemoveHolder(holder_);
+  }
   items_.clear();
   Unmeasure(0);
 }

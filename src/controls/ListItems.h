@@ -16,6 +16,14 @@ class ListItems : public Weakable {
   /// layout reaches at its end, or it now lies outside the extent that was measured last.
   Event<> extent_changed_event;
 
+  /// `holder` holds the items.
+  explicit ListItems(const KivObject& holder) : holder_(holder) {}
+  ListItems(const ListItems&) = delete;
+  ListItems& operator=(const ListItems&) = delete;
+  ~ListItems() {
+    for (const RefPtr<View>& item : items_) item->RemoveHolder(holder_);
+  }
+
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
   std::span<const RefPtr<View>> All() const { return items_; }
   /// Null outside the list.
@@ -38,6 +46,7 @@ class ListItems : public Weakable {
 
   void Disconnect(View& item);
 
+  const KivObject& holder_;
   std::vector<RefPtr<View>> items_;
   KivRect extent_;
   // The rectangle around that many items from the start, which have not changed since. The last is never among them.

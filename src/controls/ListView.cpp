@@ -77,7 +77,7 @@ void ListView::AddOwnContent(View& view) {
   content->SetApplication(GetApplication());
   content->SetAttributes({.size = view.GetSize(), .anchors = Anchors::kAll});
   content->SetLayout(MakeRef<ListLayout>().get());
-  content_ = content;
+  content_ = content.get();
 
   // It fills the view, so it has to stay below the bars for them to be seen and pressed.
   int32_t index = view.GetChildCount();

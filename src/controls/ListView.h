@@ -57,8 +57,8 @@ class ListView final : public ScrollingController {
   void OnItemSelectedChanged(UIObject* item);
 
   RefPtr<Template> item_template_;
-  RefPtr<View> content_;
-  ListItems items_;
+  HolderPtr<View> content_{*this};
+  ListItems items_{*this};
 };
 
 }  // namespace Kiv

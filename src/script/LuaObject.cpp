@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/WeakPtr.h"
 #include "script/RawAccess.h"
 #include "script/ScriptState.h"
 
@@ -163,40 +164,91 @@ void ClearField(lua_State* L, const void* key) {
   lua_pop(L, 1);
 }
 
+// Whether native code holds the object beyond its userdata, its tree owner and its holders, or it is busy.
 bool HeldBeyondTree(const KivObject& object, int transient) {
-  const int32_t known = (object.ScriptMarks() & kHasUserdata ? 1 : 0) + (object.GetTreeOwner() ? 1 : 0) + transient;
+  const int32_t known = (object.ScriptMarks() & kHasUserdata ? 1 : 0) + (object.GetTreeOwner() ? 1 : 0) +
+                        static_cast<int32_t>(object.GetHolders().size()) + transient;
   return object.IsBusy() || object.GetRefCount() > known;
 }
 
 // Whether objects are held beyond their trees, from them up, as one sweep has found.
 using HeldFromAbove = std::unordered_map<const KivObject*, bool>;
 
-// How the object's userdata is to be held: for native code when native code holds the object or one of the views
-// above it beyond the tree itself, or when one of them is busy; in the tree owner's userdata when only the tree holds
-// it; or not at all. With `found`, each tree is walked once.
-uint8_t WantedHolding(const KivObject& object, int transient, HeldFromAbove* found = nullptr) {
-  bool held = false;
-  if (!found) {
-    for (const KivObject* at = &object; at && !held; at = at->GetTreeOwner(), transient = 0) {
-      held = HeldBeyondTree(*at, transient);
-    }
-  } else {
-    std::vector<const KivObject*> path;
-    for (const KivObject* at = &object; at; at = at->GetTreeOwner()) {
-      if (const auto known = found->find(at); known != found->end()) {
-        held = known->second;
-        break;
-      }
-      path.push_back(at);
-      if ((held = HeldBeyondTree(*at, 0))) break;
-    }
-    for (const KivObject* at : path) found->emplace(at, held);
+// Whether the object, or anything that holds it as its tree owner or a holder does, from it up, is held beyond that.
+// An object met again on the way leads nowhere new; an answer that rests on one is not noted in `found`.
+bool HeldFromBelow(const KivObject& object, int transient, HeldFromAbove* found, std::vector<const KivObject*>& path,
+                   bool& cut) {
+  if (found) {
+    if (const auto known = found->find(&object); known != found->end()) return known->second;
   }
-  if (held) return kHeldForNative;
-  return object.GetTreeOwner() ? kHeldInTree : 0;
+  if (std::ranges::find(path, &object) != path.end()) {
+    cut = true;
+    return false;
+  }
+  bool held = HeldBeyondTree(object, transient);
+  bool own_cut = false;
+  path.push_back(&object);
+  if (const KivObject* owner = object.GetTreeOwner(); !held && owner) {
+    held = HeldFromBelow(*owner, 0, found, path, own_cut);
+  }
+  for (size_t i = 0; !held && i < object.GetHolders().size(); ++i) {
+    held = HeldFromBelow(*object.GetHolders()[i], 0, found, path, own_cut);
+  }
+  path.pop_back();
+  if (found && (held || !own_cut)) found->emplace(&object, held);
+  cut = cut || own_cut;
+  return held;
+}
+
+// How the object's userdata is to be held: for native code when native code holds the object or one of those that
+// hold it as a tree does (the views above it, an animation bound to it, the list whose item it is) beyond that, or
+// when one of them is busy; in their userdata when only they hold it; or not at all. With `found`, each is walked once.
+uint8_t WantedHolding(const KivObject& object, int transient, HeldFromAbove* found = nullptr) {
+  std::vector<const KivObject*> path;
+  bool cut = false;
+  if (HeldFromBelow(object, transient, found, path, cut)) return kHeldForNative;
+  return object.GetTreeOwner() || !object.GetHolders().empty() ? kHeldInTree : 0;
 }
 
 uint8_t CurrentHolding(const KivObject& object) { return object.ScriptMarks() & (kHeldForNative | kHeldInTree); }
+
+void ApplyHolding(lua_State* L, int face, KivObject& object, uint8_t wanted);
+
+// Holds the userdata at `face` in the userdata of `holder`, which is noted in the fields at `fields`. False when the
+// holder has no userdata in this state.
+bool HoldIn(lua_State* L, int face, int fields, KivObject& object, KivObject& holder) {
+  const int top = lua_gettop(L);
+  luaL_checkstack(L, 8, nullptr);
+  if (!PushObject(L, &holder)) return false;
+  const int holder_face = lua_gettop(L);
+  PushFieldTable(L, holder_face, kFieldsMark);
+  if (lua_rawgetp(L, -1, &tree_children_key) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, -3, &tree_children_key);
+  }
+  lua_pushvalue(L, face);
+  lua_rawsetp(L, -2, &object);
+  if (lua_rawgetp(L, fields, &held_by_key) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, fields, &held_by_key);
+  }
+  lua_pushboolean(L, true);
+  lua_rawsetp(L, -2, &holder);
+  // The holder is swept with the others, and its own userdata is held in its turn.
+  PushRegistryTable(L, &keepers_key, true);
+  lua_pushvalue(L, holder_face);
+  lua_rawsetp(L, -2, &holder);
+  holder.ScriptMarks() |= kHoldsTree;
+  if (const uint8_t holder_wanted = WantedHolding(holder, 0); holder_wanted != CurrentHolding(holder)) {
+    ApplyHolding(L, holder_face, holder, holder_wanted);
+  }
+  lua_settop(L, top);
+  return true;
+}
 
 // Holds the object's userdata at `face` as wanted, after letting go of it where it was held.
 void ApplyHolding(lua_State* L, int face, KivObject& object, uint8_t wanted) {
@@ -208,48 +260,46 @@ void ApplyHolding(lua_State* L, int face, KivObject& object, uint8_t wanted) {
   ClearField(L, &object);
   PushFieldTable(L, face, kFieldsMark);
   const int fields = lua_gettop(L);
-  // The holder is named by its address, found among the keepers: a view that a script keeps holds nothing above it.
-  if (lua_rawgetp(L, fields, &held_by_key) == LUA_TLIGHTUSERDATA) {
-    const void* const holder = lua_touserdata(L, -1);
-    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &keepers_key) == LUA_TTABLE && lua_rawgetp(L, -1, holder) == LUA_TUSERDATA &&
-        ToObject(L, -1) == holder && lua_getuservalue(L, -1) == LUA_TTABLE &&
-        lua_rawgetp(L, -1, &tree_children_key) == LUA_TTABLE) {
-      ClearField(L, &object);
+  // Holders are named by their addresses, found among the keepers: a view that a script keeps holds nothing above it.
+  if (lua_rawgetp(L, fields, &held_by_key) == LUA_TTABLE) {
+    const int held_by = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, held_by)) {
+      const void* const holder = lua_touserdata(L, -2);
+      if (holder && lua_rawgetp(L, LUA_REGISTRYINDEX, &keepers_key) == LUA_TTABLE &&
+          lua_rawgetp(L, -1, holder) == LUA_TUSERDATA && ToObject(L, -1) == holder &&
+          lua_getuservalue(L, -1) == LUA_TTABLE && lua_rawgetp(L, -1, &tree_children_key) == LUA_TTABLE) {
+        ClearField(L, &object);
+      }
+      lua_settop(L, held_by + 1);
     }
   }
   lua_settop(L, fields);
   ClearField(L, &held_by_key);
   object.ScriptMarks() &= ~(kHeldForNative | kHeldInTree);
+  // Marked first, so that holders that hold each other settle once.
+  object.ScriptMarks() |= wanted;
 
-  KivObject* const owner = wanted == kHeldInTree ? object.GetTreeOwner() : nullptr;
-  if (owner && PushObject(L, owner)) {
-    const int owner_face = lua_gettop(L);
-    PushFieldTable(L, owner_face, kFieldsMark);
-    if (lua_rawgetp(L, -1, &tree_children_key) != LUA_TTABLE) {
-      lua_pop(L, 1);
-      lua_newtable(L);
-      lua_pushvalue(L, -1);
-      lua_rawsetp(L, -3, &tree_children_key);
+  if (wanted == kHeldInTree) {
+    // Weak, since a reference held here would count as one beyond them when their own holding is settled; one that
+    // goes meanwhile holds nothing.
+    std::vector<WeakPtr<KivObject>> holders;
+    if (KivObject* const owner = object.GetTreeOwner()) holders.emplace_back(owner);
+    for (const KivObject* holder : object.GetHolders()) holders.emplace_back(const_cast<KivObject*>(holder));
+    bool held_in_all = true;
+    for (const WeakPtr<KivObject>& holder : holders) {
+      if (KivObject* const alive = holder.get()) held_in_all = HoldIn(L, face, fields, object, *alive) && held_in_all;
     }
-    lua_pushvalue(L, face);
-    lua_rawsetp(L, -2, &object);
-    lua_pushlightuserdata(L, owner);
-    lua_rawsetp(L, fields, &held_by_key);
-    // The owner is swept with the others, and its own userdata is held in its turn.
-    PushRegistryTable(L, &keepers_key, true);
-    lua_pushvalue(L, owner_face);
-    lua_rawsetp(L, -2, owner);
-    owner->ScriptMarks() |= kHoldsTree;
-    if (const uint8_t owner_wanted = WantedHolding(*owner, 0); owner_wanted != CurrentHolding(*owner)) {
-      ApplyHolding(L, owner_face, *owner, owner_wanted);
+    // A holder that scripts cannot see holds it as native code does.
+    if (!held_in_all) {
+      wanted = kHeldForNative;
+      object.ScriptMarks() = (object.ScriptMarks() & ~kHeldInTree) | kHeldForNative;
     }
-  } else if (wanted != 0) {
-    // An owner that scripts cannot see holds it as native code does.
-    wanted = kHeldForNative;
+  }
+  if (wanted == kHeldForNative) {
     lua_pushvalue(L, face);
     lua_rawsetp(L, holds, &object);
   }
-  object.ScriptMarks() |= wanted;
   lua_settop(L, top);
 }
 

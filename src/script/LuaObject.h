@@ -44,7 +44,8 @@ T& CheckObjectArg(lua_State* L, int index) {
 // userdata, where the collector sees it: a function that names its own object makes no cycle that outlives both. The
 // userdata is held for native code while native code holds the object (a view in an application's tree, an animation
 // that runs) or the object is busy (a timer that runs). A view in a tree that only scripts hold has its userdata held
-// by its parent's, so that the tree keeps it for as long as it lives, and no longer.
+// by its parent's, so that the tree keeps it for as long as it lives, and no longer; so has an object in the userdata
+// of each of its holders (KivObject::GetHolders), such as the animation bound to it, while none is held beyond that.
 
 /// Keeps the value at `index` under `key`, an address that stays unique while it is kept, in the userdata at `keeper`.
 /// False, keeping nothing, when that is no object. For code that Lua called.

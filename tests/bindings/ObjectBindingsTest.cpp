@@ -15,6 +15,12 @@ using Testing::TestApp;
 const Testing::Files kPackage = {
     {"box.xml", R"(<View id="box" pos="5,6" size="40,30"><View id="inner" pos="1,2" size="10,10"/></View>)"},
     {"check.xml", R"(<View id="check" size="20,20"><Controller type="CheckBox"/></View>)"},
+    {"form.xml", R"(<View id="form" size="200,200">
+                      <View id="list" size="100,60">
+                        <Template id="ListItem" size="30,20"><Text id="label"/></Template>
+                        <Controller type="ListView"/>
+                      </View>
+                    </View>)"},
     {"app.xml", R"(<Application id="test"><Script value="main.lua"/>
                      <Resource><Template id="row" src="box.xml"/></Resource></Application>)"},
     {"main.lua", ""},
@@ -118,6 +124,71 @@ TEST_F(CollectionTest, AnObjectThatKivHoldsKeepsItsFunctions) {
   EXPECT_EQ(Survivors(), 0u);
   Testing::RunFor(std::chrono::milliseconds(60));
   EXPECT_THAT(TakeNotes(), IsEmpty());
+}
+
+// Objects that hold each other natively, an animation its target and a list its content and items, go when no script
+// reaches them and nothing above them is held beyond that, whatever their functions name.
+TEST_F(CollectionTest, ObjectsThatHoldEachOtherGoWhenNothingAboveThemIsHeld) {
+  const char* const cases[] = {
+      // The view names the animation bound to it.
+      R"(for i = 1, 100 do
+           local v = UI.View(); watch(v)
+           local a = Animation.AlphaAnimation(); watch(a)
+           v:AttachEvent('OnClick', function() a:Start() end)
+           a:Bind(v)
+           if i % 2 == 0 then a:Start(); a:Stop() end
+         end)",
+      // Items name their list, which is out of every tree.
+      R"(for i = 1, 20 do
+           local form = CreateView('form.xml'); watch(form)
+           local list = form:GetChild('list'); watch(list)
+           for j = 1, 3 do list:AddItem({label = 'x'}) end
+           for j = 0, 2 do
+             local item = list:GetItem(j); watch(item)
+             item:AttachEvent('OnClick', function() list:SetSelectItem(j) end)
+           end
+         end)",
+      // A panel with its list and an animated button, shown and then taken out of the tree.
+      R"(for i = 1, 5 do
+           local panel = CreateView('form.xml'); watch(panel); view:AddChild(panel)
+           local list = panel:GetChild('list'); watch(list)
+           list:AddItem({label = 'a'})
+           local item = list:GetItem(0); watch(item)
+           item:AttachEvent('OnClick', function() list:SetSelectItem(0) end)
+           local button = UI.View(); watch(button); panel:AddChild(button)
+           local fade = Animation.AlphaAnimation(); watch(fade); fade:Bind(button)
+           button:AttachEvent('OnClick', function() fade:Start() end)
+           collectgarbage()
+           view:DeleteChild(panel)
+         end)",
+  };
+  for (const char* code : cases) {
+    app_.Eval(code);
+    app_.Eval("for i = 1, 4 do collectgarbage() end");
+    EXPECT_EQ(Survivors(), 0u) << code;
+  }
+}
+
+// What a root holds through such objects keeps its functions when no script reaches it: the items of a list in the
+// tree, and the target of a running animation, out of every tree.
+TEST_F(CollectionTest, WhatARootHoldsThroughAnotherObjectKeepsItsFunctions) {
+  app_.Eval(R"(do
+                 local form = CreateView('form.xml'); view:AddChild(form)
+                 local list = form:GetChild('list'); list:AddItem({label = 'a'})
+                 list:GetItem(0):AttachEvent('OnClick', function() note('item', list:GetSelectItem()) end)
+                 local v = UI.View(); watch(v)
+                 v:AttachEvent('OnMove', function() if v:GetPos() == 30 then note('moved') end end)
+                 local a = Animation.PosAnimation(); a:SetFrames(3); a:SetStart(0, 0); a:SetEnd(30, 40); watch(a)
+                 a:Bind(v); a:Start()
+               end
+               for i = 1, 4 do collectgarbage() end)");
+  ASSERT_TRUE(Testing::RunUntil([] { return TakeNotes() == std::vector<std::string>{"moved"}; }));
+  (*app_).GetRootView("root")->FireClick({3, 4}, 1, 0);
+  EXPECT_THAT(TakeNotes(), ElementsAre("item 0"));
+
+  // The animation has ended, and lets go of its target.
+  app_.Eval("for i = 1, 4 do collectgarbage() end");
+  EXPECT_EQ(Survivors(), 0u);
 }
 
 // A finaliser fetches a view again while its old userdata awaits its own, and gives the new one a function: the old

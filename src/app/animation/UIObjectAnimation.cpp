@@ -11,7 +11,7 @@ bool UIObjectAnimation::Bind(UIObject* target) {
 }
 
 void UIObjectAnimation::OnFrame() {
-  const RefPtr target = target_;
+  const RefPtr<UIObject> target(target_.get());
   if (!target) return;
   if (OnlyMoves() && target->AsView()) target->AsView()->SetLayered(true);
   Apply(*target);

@@ -27,7 +27,7 @@ class UIObjectAnimation : public TweenAnimation {
   void OnFrame() final;
   void OnEnd() final;
 
-  RefPtr<UIObject> target_;
+  HolderPtr<UIObject> target_{*this};
 };
 
 class AlphaAnimation final : public UIObjectAnimation {

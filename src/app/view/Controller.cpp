@@ -10,6 +10,11 @@ Controller::Controller(const char* type_name) : Object(type_name) {}
 
 Controller::~Controller() = default;
 
+KivObject* Controller::GetTreeOwner() const {
+  View* const view = view_.get();
+  return view && view->GetController() == this ? view : nullptr;
+}
+
 bool Controller::Attach(Application* application, View* view) {
   const RefPtr self(this);
   const RefPtr held(view);

@@ -32,6 +32,9 @@ class Controller : public Object {
   View* GetView() const { return view_.get(); }
   Application* GetApplication() const { return application_.get(); }
 
+  /// The view, while it owns the controller.
+  KivObject* GetTreeOwner() const override;
+
  protected:
   explicit Controller(const char* type_name);
   ~Controller() override;
