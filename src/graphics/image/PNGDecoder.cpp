@@ -57,17 +57,9 @@ void PNGDecoder::ReadHeader() {
   if (passes_ == 1) {
     constexpr uint64_t kMostInflated = 1032;
     const uint64_t row_size = 1 + (static_cast<uint64_t>(info_.size.width) + 7) / 8;
-    const uint64_t rows = CountBytesLeft() * kMostInflated / row_size + 1;
+    const uint64_t rows = CountBytesLeft(stream_) * kMostInflated / row_size + 1;
     info_.covered.bottom = static_cast<int32_t>(std::min<uint64_t>(rows, static_cast<uint64_t>(info_.size.height)));
   }
-}
-
-uint64_t PNGDecoder::CountBytesLeft() const {
-  const int64_t here = stream_.Tell();
-  const bool measured = stream_.Seek(0, SeekOrigin::kEnd);
-  const int64_t end = stream_.Tell();
-  if (!stream_.Seek(here, SeekOrigin::kStart) || !measured || end < here) return UINT32_MAX;
-  return static_cast<uint64_t>(end - here);
 }
 
 void PNGDecoder::ChooseTransformations() {

@@ -1,6 +1,7 @@
 #include "app/resources/ImageLoader.h"
 #include "graphics/Canvas.h"
 #include "support/FakeSurface.h"
+#include "support/HostLog.h"
 #include "support/Package.h"
 #include "support/Pixels.h"
 #include "support/Png.h"
@@ -87,6 +88,31 @@ TEST(ImageCostTest, APngGetsPixelsForTheRowsThatItsDataCanMake) {
   ASSERT_TRUE(loader.GetBitmapRef());
   EXPECT_EQ(loader.GetBitmapRef()->GetSize(), (KivSize{11000, 11000}));
   EXPECT_FALSE(loader.GetBitmapRef()->IsOpaque());
+}
+
+// A baseline JPEG of 11000 by 11000 grey pixels whose data ends where it begins. Its tables give each block a code of
+// one bit, the least there is.
+const std::string kShortJpeg =
+    "\xFF\xD8"s
+    "\xFF\xDB\0\x43\0"s +
+    std::string(64, '\x01') +
+    "\xFF\xC0\0\x0B\x08\x2A\xF8\x2A\xF8\x01\x01\x11\0"s
+    "\xFF\xC4\0\x14\x00\x01"s +
+    std::string(15, '\0') +
+    "\0"s
+    "\xFF\xC4\0\x14\x10\x01"s +
+    std::string(15, '\0') +
+    "\0"s
+    "\xFF\xDA\0\x08\x01\x01\x00\x00\x3F\x00"s
+    "\0\xFF\xD9"s;
+
+TEST(ImageCostTest, AJpegThatLacksTheDataForItsSizeIsRefused) {
+  Testing::TestApp app({{"short.jpg", kShortJpeg}});
+  ImageLoader loader;
+  loader.SetApplication(&*app);
+  EXPECT_LT(Testing::LargestAllocation([&] { loader.Load("short.jpg"); }), 1024 * 1024u);
+  EXPECT_FALSE(loader.GetBitmapRef());
+  EXPECT_EQ(Testing::TakeLog().size(), 1u);
 }
 
 }  // namespace
