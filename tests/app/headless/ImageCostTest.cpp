@@ -90,6 +90,37 @@ TEST(ImageCostTest, APngGetsPixelsForTheRowsThatItsDataCanMake) {
   EXPECT_FALSE(loader.GetBitmapRef()->IsOpaque());
 }
 
+// A PNG of 8-bit B, G, R, A whose one IDAT chunk holds `filtered`, compressed as far as it goes.
+std::string MakeRgbaPng(KivSize size, bool interlaced, const std::string& filtered) {
+  const auto chunk = [](const std::string& type, const std::string& data) {
+    std::string bytes = type + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+    const auto be = [](uLong n) { return std::string{char(n >> 24), char(n >> 16), char(n >> 8), char(n)}; };
+    return be(data.size()) + bytes + be(crc);
+  };
+  std::string deflated(compressBound(filtered.size()), '\0');
+  uLongf length = deflated.size();
+  compress2(reinterpret_cast<Bytef*>(deflated.data()), &length, reinterpret_cast<const Bytef*>(filtered.data()),
+            filtered.size(), Z_BEST_COMPRESSION);
+  deflated.resize(length);
+  const auto side = [](int32_t n) { return std::string{'\0', '\0', char(n >> 8), char(n)}; };
+  return "\x89PNG\r\n\x1A\n"s +
+         chunk("IHDR", side(size.width) + side(size.height) + "\x08\x06\0\0"s + char(interlaced)) +
+         chunk("IDAT", deflated) + chunk("IEND", "");
+}
+
+// Each pass of an interlaced image reaches rows all the way down, but all of them together take as many bytes as the
+// image does without interlacing.
+TEST(ImageCostTest, AnInterlacedPngGetsPixelsForTheRowsThatItsDataCanMake) {
+  Testing::TestApp app({{"large.png", MakeRgbaPng({11000, 11000}, true, std::string(64, '\0'))}});
+  ImageLoader loader;
+  loader.SetApplication(&*app);
+  EXPECT_LT(Testing::LargestAllocation([&] { loader.Load("large.png"); }), 4 * 1024 * 1024u);
+  ASSERT_TRUE(loader.GetBitmapRef());
+  EXPECT_EQ(loader.GetBitmapRef()->GetSize(), (KivSize{11000, 11000}));
+  EXPECT_FALSE(loader.GetBitmapRef()->IsOpaque());
+}
+
 // A baseline JPEG of 11000 by 11000 grey pixels whose data ends where it begins. Its tables give each block a code of
 // one bit, the least there is.
 const std::string kShortJpeg =
