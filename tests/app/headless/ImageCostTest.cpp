@@ -121,6 +121,27 @@ TEST(ImageCostTest, AnInterlacedPngGetsPixelsForTheRowsThatItsDataCanMake) {
   EXPECT_FALSE(loader.GetBitmapRef()->IsOpaque());
 }
 
+// A row of 4096 opaque red pixels takes 16 KB before it is compressed, and only 16 of them are in the file.
+TEST(ImageCostTest, APngGetsRowsForWhatItsDataCanMakeAtItsOwnDepth) {
+  std::string filtered;
+  for (int row = 0; row < 16; ++row) {
+    filtered += '\0';
+    for (int x = 0; x < 4096; ++x) filtered += "\xFF\0\0\xFF"s;
+  }
+  Testing::TestApp app({{"red.png", MakeRgbaPng({4096, 16383}, false, filtered)}});
+  ImageLoader loader;
+  loader.SetApplication(&*app);
+  EXPECT_LT(Testing::LargestAllocation([&] { loader.Load("red.png"); }), 1024 * 1024u);
+  const BitmapRef& picture = *loader.GetBitmapRef();
+  EXPECT_EQ(picture.GetSize(), (KivSize{4096, 16383}));
+
+  const RefPtr bitmap = Graphic::Bitmap::Create({20, 20});
+  Graphic::Canvas canvas(bitmap);
+  picture.Draw(canvas, {0, 0, 20, 20}, {0, 0, 20, 20});
+  EXPECT_EQ(Testing::InkBounds(*bitmap), (KivRect{0, 0, 20, 16}));
+  EXPECT_EQ(Testing::PixelAt(*bitmap, 19, 15), 0xFFFF0000u);
+}
+
 // A baseline JPEG of 11000 by 11000 grey pixels whose data ends where it begins. Its tables give each block a code of
 // one bit, the least there is.
 const std::string kShortJpeg =
