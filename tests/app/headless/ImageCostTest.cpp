@@ -142,6 +142,21 @@ TEST(ImageCostTest, APngGetsRowsForWhatItsDataCanMakeAtItsOwnDepth) {
   EXPECT_EQ(Testing::PixelAt(*bitmap, 19, 15), 0xFFFF0000u);
 }
 
+// A code of LZW data takes at least as many bits as its table has entries so far, and stands for at most one pixel
+// more than the one before it.
+TEST(ImageCostTest, AGifGetsRowsForWhatItsCodesCanMake) {
+  std::string gif =
+      "GIF89a\xFF\x3F\xFF\x3F\x80\0\0\0\0\0\xFF\xFF\xFF"s
+      "\x2C\0\0\0\0\xFF\x3F\xFF\x3F\0\x02"s;
+  for (int block = 0; block < 12; ++block) gif += "\xFF"s + std::string(255, '\xFF');
+  Testing::TestApp app({{"wide.gif", gif + "\0\x3B"s}});
+  ImageLoader loader;
+  loader.SetApplication(&*app);
+  EXPECT_LT(Testing::LargestAllocation([&] { loader.Load("wide.gif"); }), 16 * 1024 * 1024u);
+  ASSERT_TRUE(loader.GetBitmapRef());
+  EXPECT_EQ(loader.GetBitmapRef()->GetSize(), (KivSize{16383, 16383}));
+}
+
 // A baseline JPEG of 11000 by 11000 grey pixels whose data ends where it begins. Its tables give each block a code of
 // one bit, the least there is.
 const std::string kShortJpeg =
