@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
+#include "foundation/IFileSystem.h"
 #include "graphics/image/ImageTypes.h"
 
 namespace Kiv::Graphic {
@@ -26,6 +28,16 @@ class BaseDecoder {
   virtual void ScanFrames() {}
 
  protected:
+  /// How much of the file lies past where it has been read, which bounds what the rest of its data can make. A file
+  /// that cannot say counts as large.
+  static uint64_t CountBytesLeft(IFile& stream) {
+    const int64_t here = stream.Tell();
+    const bool measured = stream.Seek(0, SeekOrigin::kEnd);
+    const int64_t end = stream.Tell();
+    if (!stream.Seek(here, SeekOrigin::kStart) || !measured || end < here) return UINT32_MAX;
+    return static_cast<uint64_t>(end - here);
+  }
+
   ImageInfo info_;
 };
 

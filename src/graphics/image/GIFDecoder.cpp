@@ -29,16 +29,8 @@ bool GIFDecoder::Open() {
   // A screen or a frame of any size costs a few bytes of the file, and what the rest of the file can fill of the first
   // frame may be only a little of it.
   const bool covers = next_ && !next_->rect.IsEmpty();
-  info_.covered = covers ? reader_->GetReachableRect(CountBytesLeft()) : KivRect::At({}, {1, 1});
+  info_.covered = covers ? reader_->GetReachableRect(CountBytesLeft(stream_)) : KivRect::At({}, {1, 1});
   return true;
-}
-
-uint64_t GIFDecoder::CountBytesLeft() const {
-  const int64_t here = stream_.Tell();
-  const bool measured = stream_.Seek(0, SeekOrigin::kEnd);
-  const int64_t end = stream_.Tell();
-  if (!stream_.Seek(here, SeekOrigin::kStart) || !measured || end < here) return UINT32_MAX;
-  return static_cast<uint64_t>(end - here);
 }
 
 std::optional<FrameInfo> GIFDecoder::DecodeFrame(const FrameBuffer& buffer) {

@@ -29,7 +29,6 @@ class GIFDecoder final : public BaseDecoder {
   uint32_t GetWrappedSelection() const;
   bool Rewind();
   void LookAhead();
-  uint64_t CountBytesLeft() const;
 
   IFile& stream_;
   const int64_t start_;

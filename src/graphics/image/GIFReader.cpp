@@ -1,6 +1,7 @@
 #include "graphics/image/GIFReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -98,9 +99,20 @@ void GIFReader::ReadGraphicControl(std::span<const uint8_t> block) {
 bool GIFReader::ReadDescriptor() {
   // Unlike DGifGetImageDesc, this keeps no list of all the frames so far.
   if (DGifGetImageHeader(gif_.get()) != GIF_OK) return false;
+  code_size_ = ReadCodeSize();
   const GifImageDesc& image = gif_->Image;
   frame_.rect = KivRect::At({image.Left, image.Top}, {image.Width, image.Height});
   return frame_.rect.right <= gif_->SWidth && frame_.rect.bottom <= gif_->SHeight;
+}
+
+// giflib keeps the code size of the frame's data to itself, and it is the byte that was read last. Without it, a code
+// is taken to have as few bits as giflib allows.
+uint8_t GIFReader::ReadCodeSize() const {
+  auto& stream = *static_cast<IFile*>(gif_->UserData);
+  uint8_t size = 0;
+  if (!stream.Seek(-1, SeekOrigin::kCurrent)) return 0;
+  if (stream.Read(&size, 1) != 1) return 0;
+  return std::min<uint8_t>(size, 8);
 }
 
 GIFReader::ColourTable GIFReader::GetColours() const {
@@ -139,15 +151,32 @@ bool GIFReader::ReadRows(const auto& use) {
   return true;
 }
 
-// A code of the compressed data has one bit or more, as giflib reads it, and stands for a string of pixels at most one
-// longer than any that came before it, and at most 4096 long.
+// The codes of the compressed data start as wide as the frame's code size says and widen as the table fills, up to 12
+// bits. A code stands for a string of pixels at most one longer than any that came before it, and at most as long as
+// the table has entries. Once the table is full, every code has 12 bits. A clear code starts the strings again at one
+// pixel, so codes after it make no more than these.
+uint64_t GIFReader::CountMostPixels(uint64_t bits) const {
+  constexpr uint64_t kTableSize = 4096;
+  constexpr uint64_t kWidest = 12;
+  const uint64_t narrowest = uint64_t{code_size_} + 1;
+  uint64_t pixels = 0;
+  uint64_t longest = 0;
+  // The first code adds no entry to the table, and each one after it adds one.
+  for (uint64_t code = 0, entry = (uint64_t{1} << code_size_) + 2; entry <= kTableSize; ++code) {
+    const uint64_t width = std::clamp<uint64_t>(std::bit_width(entry) - 1, narrowest, kWidest);
+    if (bits < width) return pixels;
+    bits -= width;
+    longest = std::min(longest + 1, kTableSize);
+    pixels += longest;
+    if (code > 0) ++entry;
+  }
+  return pixels + bits / kWidest * kTableSize;
+}
+
 KivRect GIFReader::GetReachableRect(uint64_t data_bytes) const {
   const KivRect& rect = frame_.rect;
   if (rect.IsEmpty()) return rect;
-  constexpr uint64_t kLongestString = 4096;
-  const uint64_t codes = data_bytes * 8;
-  const uint64_t rising = std::min(codes, kLongestString);
-  const uint64_t pixels = rising * (rising + 1) / 2 + (codes - rising) * kLongestString;
+  const uint64_t pixels = CountMostPixels(data_bytes * 8);
 
   uint64_t rows = pixels / static_cast<uint64_t>(rect.Width()) + 1;
   int32_t bottom = rect.top;

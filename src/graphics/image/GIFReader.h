@@ -60,6 +60,9 @@ class GIFReader {
   bool ReadExtension();
   void ReadGraphicControl(std::span<const uint8_t> block);
   bool ReadDescriptor();
+  uint8_t ReadCodeSize() const;
+  /// The most pixels that `bits` of the frame's data can stand for.
+  uint64_t CountMostPixels(uint64_t bits) const;
   ColourTable GetColours() const;
   /// Calls `use(y, indexes)` for each row of the frame, in the order of the file. False when the data ended early.
   bool ReadRows(const auto& use);
@@ -67,6 +70,8 @@ class GIFReader {
 
   std::unique_ptr<GifFileType, Closer> gif_;
   GIFFrame frame_;
+  /// Of the frame just read: its codes start one bit wider.
+  uint8_t code_size_ = 0;
   std::optional<int32_t> loop_count_;
   bool ended_ = false;
 };

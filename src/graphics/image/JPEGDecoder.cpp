@@ -100,7 +100,7 @@ void JPEGDecoder::OnSkipInput(jpeg_decompress_struct* jpeg, long count) {
 }
 
 bool JPEGDecoder::Open() {
-  if (!CatchJump(on_error_, [this] { ReadHeader(); })) return false;
+  if (!CatchJump(on_error_, [this] { ReadHeader(); }) || !HasDataForEveryBlock()) return false;
   info_ = {.format = ImageFormat::kJpeg,
            .size = {static_cast<int32_t>(jpeg_.output_width), static_cast<int32_t>(jpeg_.output_height)},
            .bits_per_pixel = options_.want_rgba32 ? 32 : 24};
@@ -117,6 +117,16 @@ void JPEGDecoder::ReadHeader() {
   jpeg_read_header(&jpeg_, TRUE);
   ChooseOutput();
   jpeg_calc_output_dimensions(&jpeg_);
+}
+
+// A header of a few bytes can claim any size, and the library makes up the data that a scan lacks when it meets a
+// marker early. Every block of a component has a Huffman code of at least one bit for its DC difference, so a file
+// whose data has fewer bits than its first component has blocks is cut short, which is not shown. Arithmetic coding
+// has no such least cost.
+bool JPEGDecoder::HasDataForEveryBlock() {
+  if (jpeg_.arith_code) return true;
+  const uint64_t bits = (source_.bytes_in_buffer + CountBytesLeft(stream_)) * 8;
+  return bits >= CountBlocks(jpeg_.comp_info[0]);
 }
 
 void JPEGDecoder::ChooseOutput() {

@@ -31,6 +31,7 @@ class JPEGDecoder final : public BaseDecoder {
   static void OnSkipInput(jpeg_decompress_struct* jpeg, long count);
   static void OnProgress(jpeg_common_struct* jpeg);
   void ReadHeader();
+  bool HasDataForEveryBlock();
   void ChooseOutput();
   void ReadRows(const FrameBuffer& buffer);
   void ReadCmykRows(const FrameBuffer& buffer, uint8_t* inks);

@@ -43,6 +43,8 @@ void PNGDecoder::ReadHeader() {
   // Skips every chunk that the pixels do not depend on. Texts and profiles would otherwise be inflated and kept.
   png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(png_, header_);
+  // The bits of a pixel in the file's rows, which the transformations below change for the rows that come out.
+  const uint64_t file_bits = uint64_t{png_get_channels(png_, header_)} * png_get_bit_depth(png_, header_);
   ChooseTransformations();
 
   info_ = {.format = ImageFormat::kPng,
@@ -52,22 +54,25 @@ void PNGDecoder::ReadHeader() {
            .palette_count = static_cast<int32_t>(GetColours().size())};
   info_.covered = KivRect::At({}, info_.size);
   // A header can claim any size, and a file that breaks off keeps the rows that it has. Deflate makes at most 1032
-  // bytes of each, and every row of the file takes a filter byte and at least one bit a pixel, so rows below what the
-  // rest of the file can make stay transparent and get no memory. An interlaced image reaches every row early on.
-  if (passes_ == 1) {
-    constexpr uint64_t kMostInflated = 1032;
-    const uint64_t row_size = 1 + (static_cast<uint64_t>(info_.size.width) + 7) / 8;
-    const uint64_t rows = CountBytesLeft() * kMostInflated / row_size + 1;
+  // bytes of each, and every row of the file takes a filter byte and the bits of its pixels, so rows below what the
+  // rest of the file can make stay transparent and get no memory. The passes of an interlaced image each reach rows all
+  // the way down, but together they take the bytes of every row, so one whose data falls short of that gets the rows
+  // that the same data would make without interlacing.
+  constexpr uint64_t kMostInflated = 1032;
+  const uint64_t made = CountBytesLeft(stream_) * kMostInflated;
+  const auto row_size = [&](uint64_t width) { return width == 0 ? 0 : 1 + (width * file_bits + 7) / 8; };
+  uint64_t needed = row_size(png_get_image_width(png_, header_)) * png_get_image_height(png_, header_);
+  if (passes_ > 1) {
+    needed = 0;
+    for (int pass = 0; pass < passes_; ++pass) {
+      needed += row_size(PNG_PASS_COLS(png_get_image_width(png_, header_), pass)) *
+                PNG_PASS_ROWS(png_get_image_height(png_, header_), pass);
+    }
+  }
+  if (made < needed) {
+    const uint64_t rows = made / row_size(info_.size.width) + 1;
     info_.covered.bottom = static_cast<int32_t>(std::min<uint64_t>(rows, static_cast<uint64_t>(info_.size.height)));
   }
-}
-
-uint64_t PNGDecoder::CountBytesLeft() const {
-  const int64_t here = stream_.Tell();
-  const bool measured = stream_.Seek(0, SeekOrigin::kEnd);
-  const int64_t end = stream_.Tell();
-  if (!stream_.Seek(here, SeekOrigin::kStart) || !measured || end < here) return UINT32_MAX;
-  return static_cast<uint64_t>(end - here);
 }
 
 void PNGDecoder::ChooseTransformations() {

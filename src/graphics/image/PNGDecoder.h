@@ -27,8 +27,6 @@ class PNGDecoder final : public BaseDecoder {
   std::span<const png_color> GetColours() const;
   void CopyPalette(std::span<uint32_t> palette) const;
 
-  uint64_t CountBytesLeft() const;
-
   IFile& stream_;
   const bool want_rgba32_;
   png_struct* png_ = nullptr;

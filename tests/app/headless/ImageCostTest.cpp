@@ -1,6 +1,7 @@
 #include "app/resources/ImageLoader.h"
 #include "graphics/Canvas.h"
 #include "support/FakeSurface.h"
+#include "support/HostLog.h"
 #include "support/Package.h"
 #include "support/Pixels.h"
 #include "support/Png.h"
@@ -87,6 +88,98 @@ TEST(ImageCostTest, APngGetsPixelsForTheRowsThatItsDataCanMake) {
   ASSERT_TRUE(loader.GetBitmapRef());
   EXPECT_EQ(loader.GetBitmapRef()->GetSize(), (KivSize{11000, 11000}));
   EXPECT_FALSE(loader.GetBitmapRef()->IsOpaque());
+}
+
+// A PNG of 8-bit B, G, R, A whose one IDAT chunk holds `filtered`, compressed as far as it goes.
+std::string MakeRgbaPng(KivSize size, bool interlaced, const std::string& filtered) {
+  const auto chunk = [](const std::string& type, const std::string& data) {
+    std::string bytes = type + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+    const auto be = [](uLong n) { return std::string{char(n >> 24), char(n >> 16), char(n >> 8), char(n)}; };
+    return be(data.size()) + bytes + be(crc);
+  };
+  std::string deflated(compressBound(filtered.size()), '\0');
+  uLongf length = deflated.size();
+  compress2(reinterpret_cast<Bytef*>(deflated.data()), &length, reinterpret_cast<const Bytef*>(filtered.data()),
+            filtered.size(), Z_BEST_COMPRESSION);
+  deflated.resize(length);
+  const auto side = [](int32_t n) { return std::string{'\0', '\0', char(n >> 8), char(n)}; };
+  return "\x89PNG\r\n\x1A\n"s +
+         chunk("IHDR", side(size.width) + side(size.height) + "\x08\x06\0\0"s + char(interlaced)) +
+         chunk("IDAT", deflated) + chunk("IEND", "");
+}
+
+// Each pass of an interlaced image reaches rows all the way down, but all of them together take as many bytes as the
+// image does without interlacing.
+TEST(ImageCostTest, AnInterlacedPngGetsPixelsForTheRowsThatItsDataCanMake) {
+  Testing::TestApp app({{"large.png", MakeRgbaPng({11000, 11000}, true, std::string(64, '\0'))}});
+  ImageLoader loader;
+  loader.SetApplication(&*app);
+  EXPECT_LT(Testing::LargestAllocation([&] { loader.Load("large.png"); }), 4 * 1024 * 1024u);
+  ASSERT_TRUE(loader.GetBitmapRef());
+  EXPECT_EQ(loader.GetBitmapRef()->GetSize(), (KivSize{11000, 11000}));
+  EXPECT_FALSE(loader.GetBitmapRef()->IsOpaque());
+}
+
+// A row of 4096 opaque red pixels takes 16 KB before it is compressed, and only 16 of them are in the file.
+TEST(ImageCostTest, APngGetsRowsForWhatItsDataCanMakeAtItsOwnDepth) {
+  std::string filtered;
+  for (int row = 0; row < 16; ++row) {
+    filtered += '\0';
+    for (int x = 0; x < 4096; ++x) filtered += "\xFF\0\0\xFF"s;
+  }
+  Testing::TestApp app({{"red.png", MakeRgbaPng({4096, 16383}, false, filtered)}});
+  ImageLoader loader;
+  loader.SetApplication(&*app);
+  EXPECT_LT(Testing::LargestAllocation([&] { loader.Load("red.png"); }), 1024 * 1024u);
+  const BitmapRef& picture = *loader.GetBitmapRef();
+  EXPECT_EQ(picture.GetSize(), (KivSize{4096, 16383}));
+
+  const RefPtr bitmap = Graphic::Bitmap::Create({20, 20});
+  Graphic::Canvas canvas(bitmap);
+  picture.Draw(canvas, {0, 0, 20, 20}, {0, 0, 20, 20});
+  EXPECT_EQ(Testing::InkBounds(*bitmap), (KivRect{0, 0, 20, 16}));
+  EXPECT_EQ(Testing::PixelAt(*bitmap, 19, 15), 0xFFFF0000u);
+}
+
+// A code of LZW data takes at least as many bits as its table has entries so far, and stands for at most one pixel
+// more than the one before it.
+TEST(ImageCostTest, AGifGetsRowsForWhatItsCodesCanMake) {
+  std::string gif =
+      "GIF89a\xFF\x3F\xFF\x3F\x80\0\0\0\0\0\xFF\xFF\xFF"s
+      "\x2C\0\0\0\0\xFF\x3F\xFF\x3F\0\x02"s;
+  for (int block = 0; block < 12; ++block) gif += "\xFF"s + std::string(255, '\xFF');
+  Testing::TestApp app({{"wide.gif", gif + "\0\x3B"s}});
+  ImageLoader loader;
+  loader.SetApplication(&*app);
+  EXPECT_LT(Testing::LargestAllocation([&] { loader.Load("wide.gif"); }), 16 * 1024 * 1024u);
+  ASSERT_TRUE(loader.GetBitmapRef());
+  EXPECT_EQ(loader.GetBitmapRef()->GetSize(), (KivSize{16383, 16383}));
+}
+
+// A baseline JPEG of 11000 by 11000 grey pixels whose data ends where it begins. Its tables give each block a code of
+// one bit, the least there is.
+const std::string kShortJpeg =
+    "\xFF\xD8"s
+    "\xFF\xDB\0\x43\0"s +
+    std::string(64, '\x01') +
+    "\xFF\xC0\0\x0B\x08\x2A\xF8\x2A\xF8\x01\x01\x11\0"s
+    "\xFF\xC4\0\x14\x00\x01"s +
+    std::string(15, '\0') +
+    "\0"s
+    "\xFF\xC4\0\x14\x10\x01"s +
+    std::string(15, '\0') +
+    "\0"s
+    "\xFF\xDA\0\x08\x01\x01\x00\x00\x3F\x00"s
+    "\0\xFF\xD9"s;
+
+TEST(ImageCostTest, AJpegThatLacksTheDataForItsSizeIsRefused) {
+  Testing::TestApp app({{"short.jpg", kShortJpeg}});
+  ImageLoader loader;
+  loader.SetApplication(&*app);
+  EXPECT_LT(Testing::LargestAllocation([&] { loader.Load("short.jpg"); }), 1024 * 1024u);
+  EXPECT_FALSE(loader.GetBitmapRef());
+  EXPECT_EQ(Testing::TakeLog().size(), 1u);
 }
 
 }  // namespace

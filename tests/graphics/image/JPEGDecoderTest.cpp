@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,16 +26,17 @@ std::vector<uint32_t> ReadOriginal() {
   return pixels;
 }
 
-/// A file of one pixel.
+/// A file of one colour, one pixel unless said otherwise.
 std::string Encode(J_COLOR_SPACE input, J_COLOR_SPACE stored, std::vector<uint8_t> samples, bool adobe_marker,
-                   bool progressive = false) {
+                   bool progressive = false, KivSize pixels_size = {1, 1}) {
   jpeg_error_mgr errors;
   jpeg_compress_struct jpeg{.err = jpeg_std_error(&errors)};
   jpeg_create_compress(&jpeg);
   unsigned char* data = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&jpeg, &data, &size);
-  jpeg.image_width = jpeg.image_height = 1;
+  jpeg.image_width = static_cast<JDIMENSION>(pixels_size.width);
+  jpeg.image_height = static_cast<JDIMENSION>(pixels_size.height);
   jpeg.input_components = static_cast<int>(samples.size());
   jpeg.in_color_space = input;
   jpeg_set_defaults(&jpeg);
@@ -43,8 +45,10 @@ std::string Encode(J_COLOR_SPACE input, J_COLOR_SPACE stored, std::vector<uint8_
   jpeg.write_Adobe_marker = adobe_marker;
   if (progressive) jpeg_simple_progression(&jpeg);
   jpeg_start_compress(&jpeg, TRUE);
-  JSAMPROW row = samples.data();
-  jpeg_write_scanlines(&jpeg, &row, 1);
+  std::vector<uint8_t> pixels;
+  for (int32_t x = 0; x < pixels_size.width; ++x) pixels.insert(pixels.end(), samples.begin(), samples.end());
+  JSAMPROW row = pixels.data();
+  for (int32_t y = 0; y < pixels_size.height; ++y) jpeg_write_scanlines(&jpeg, &row, 1);
   jpeg_finish_compress(&jpeg);
   jpeg_destroy_compress(&jpeg);
   std::string bytes(data, data + size);
@@ -107,6 +111,31 @@ TEST(JPEGDecoder, FailsOnAFileThatBreaksOff) {
   TestImage image(bytes.substr(0, bytes.size() / 2));
   ASSERT_TRUE(image.handle);
   EXPECT_FALSE(image.Decode());
+}
+
+// The header of `jpeg` with another size, and the data of its first scan left out, so that the end follows at once.
+std::string ClaimSize(std::string jpeg, KivSize size) {
+  const size_t frame = std::min(jpeg.find("\xFF\xC0"), jpeg.find("\xFF\xC2"));
+  jpeg.replace(frame + 5, 4, {char(size.height >> 8), char(size.height), char(size.width >> 8), char(size.width)});
+  const size_t scan = jpeg.find("\xFF\xDA");
+  return jpeg.substr(0, scan + 2 + (uint8_t(jpeg[scan + 2]) << 8 | uint8_t(jpeg[scan + 3]))) + "\xFF\xD9";
+}
+
+TEST(JPEGDecoder, RefusesAFileWithTooLittleDataForItsSize) {
+  // The library would make up the missing data, and the picture would cost a bitmap of its full size.
+  for (const bool progressive : {false, true}) {
+    SCOPED_TRACE(progressive);
+    const std::string grey = Encode(JCS_GRAYSCALE, JCS_GRAYSCALE, {0x40}, false, progressive);
+    const std::string colour = Encode(JCS_RGB, JCS_YCbCr, {0x10, 0x80, 0xF0}, false, progressive);
+    EXPECT_FALSE(TestImage(ClaimSize(grey, {11000, 11000})).handle);
+    EXPECT_FALSE(TestImage(ClaimSize(colour, {11000, 11000})).handle);
+    EXPECT_FALSE(TestImage(ClaimSize(colour, {1, 16383})).handle);
+    // A picture of one colour is the most that data can make: each of its blocks takes a few bits.
+    const std::string plain = Encode(JCS_GRAYSCALE, JCS_GRAYSCALE, {0x40}, false, progressive, {1024, 1024});
+    const Picture picture = Decode(plain);
+    EXPECT_EQ(picture.pixels.size(), 1024u * 1024u);
+    EXPECT_LE(Compare(picture.pixels, std::vector<uint32_t>(picture.pixels.size(), 0xFF404040)).largest, 1);
+  }
 }
 
 TEST(JPEGDecoder, SkipsSegmentsAcrossReads) {
