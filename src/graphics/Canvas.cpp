@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -46,9 +47,10 @@ constexpr std::array<DashPattern, 5> kDashStyles = {{
     {6, {3, 3, 1, 3, 1, 3}},
 }};
 
-// Skia keeps a record for each save that the matrix or the clip changes under, in a stack that running out of memory
-// would leave broken. Drawings nest a few dozen deep, and a loop that saves without end is stopped here instead.
-constexpr int kMaxSaves = 1 << 16;
+// Skia keeps a record for each save that the matrix or the clip changes under. Drawings nest a few dozen deep, and a
+// loop that saves without end is stopped here, before it exhausts memory, which also bounds what a canvas set aside
+// after running out of memory keeps.
+constexpr size_t kMaxSaves = 1 << 16;
 
 // Skia makes every dash of an outline, visible or not, and fills them as one path. Beyond this many that takes
 // seconds, so the outline is drawn solid.
@@ -108,11 +110,55 @@ RectF ToRectF(const KivRect& rect) {
           static_cast<float>(rect.bottom)};
 }
 
+/// A Skia canvas, with the link that keeps it once it has been set aside.
+struct HeldCanvas {
+  template <typename... Arguments>
+  explicit HeldCanvas(Arguments&&... arguments) : skia(std::forward<Arguments>(arguments)...) {}
+
+  SkCanvas skia;
+  HeldCanvas* next = nullptr;
+};
+
+// Skia canvases that failed while changing their matrix, clip or saves. Skia leaves their stacks broken, and even their
+// destructors would walk them, so they are kept here unused for the life of the process.
+std::atomic<HeldCanvas*> set_aside{nullptr};
+
+void SetAside(std::unique_ptr<HeldCanvas> canvas) {
+  HeldCanvas* const held = canvas.release();
+  held->next = set_aside.load(std::memory_order_relaxed);
+  while (!set_aside.compare_exchange_weak(held->next, held, std::memory_order_release, std::memory_order_relaxed)) {
+  }
+}
+
 }  // namespace
 
 struct Canvas::State {
-  explicit State(KivSize size) : skia(std::max(size.width, 0), std::max(size.height, 0)) {}
-  explicit State(RefPtr<Bitmap> target) : bitmap(std::move(target)), skia(PrepareToDrawInto(*bitmap)) {}
+  explicit State(KivSize canvas_size) : size{std::max(canvas_size.width, 0), std::max(canvas_size.height, 0)} {
+    held = Make();
+  }
+  explicit State(RefPtr<Bitmap> target) : bitmap(std::move(target)) { held = Make(); }
+
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() = default;
+
+  /// Skia's canvas, made again first if the last one was set aside. Throws std::bad_alloc when it cannot be made.
+  SkCanvas& Skia() {
+    if (!held) held = Remake();
+    return held->skia;
+  }
+
+  /// Runs `change` on Skia's canvas. Should it throw, the canvas is set aside and the next call makes a new one.
+  template <typename Operation>
+  decltype(auto) Change(Operation&& change) {
+    SkCanvas& skia = Skia();
+    try {
+      return std::forward<Operation>(change)(skia);
+    } catch (...) {
+      SetAside(std::move(held));
+      throw;
+    }
+  }
 
   const SkPaint& GetPaint() const { return paints.Get().skia; }
   SkPaint& EditPaint() { return paints.Edit().skia; }
@@ -127,10 +173,36 @@ struct Canvas::State {
   }
 
   const RefPtr<Bitmap> bitmap;
-  SkCanvas skia;
+  const KivSize size{};
+  std::unique_ptr<HeldCanvas> held;
+  /// The saves that are open, whichever Skia canvas they were made on.
+  size_t saves = 0;
   PaintStack paints;
   SkPaint undashed;
   DashStyle dash_style = DashStyle::kSolid;
+
+ private:
+  std::unique_ptr<HeldCanvas> Make() const {
+    return bitmap ? std::make_unique<HeldCanvas>(PrepareToDrawInto(*bitmap))
+                  : std::make_unique<HeldCanvas>(size.width, size.height);
+  }
+
+  /// A canvas in place of one set aside. Its matrix and clip are lost, so until the saves that are open are restored,
+  /// its clip is empty: nothing lands where the caller did not mean it. Then it draws with neither.
+  std::unique_ptr<HeldCanvas> Remake() const {
+    std::unique_ptr<HeldCanvas> fresh = Make();
+    if (saves == 0) return fresh;
+    try {
+      // The first records live inside the canvas, and a save that nothing changes under is only counted.
+      fresh->skia.save();
+      fresh->skia.clipRect(SkRect::MakeEmpty());
+      for (size_t i = 1; i < saves; ++i) fresh->skia.save();
+    } catch (...) {
+      SetAside(std::move(fresh));
+      throw;
+    }
+    return fresh;
+  }
 };
 
 Canvas::Canvas(KivSize size) : state_(std::make_unique<State>(size)) {}
@@ -140,21 +212,37 @@ Canvas::Canvas(RefPtr<Bitmap> bitmap) : state_(std::make_unique<State>(std::move
 Canvas::~Canvas() = default;
 
 int32_t Canvas::Save() {
-  if (state_->skia.getSaveCount() > kMaxSaves) throw std::length_error("too many saves");
+  SkCanvas& skia = state_->Skia();
+  if (state_->saves >= kMaxSaves) throw std::length_error("too many saves");
+  // Nothing here takes memory: Skia only counts the save until something changes under it.
   state_->paints.Save();
-  return state_->skia.save();
+  ++state_->saves;
+  return skia.save();
 }
 
 void Canvas::Restore() {
   state_->paints.Restore();
-  state_->skia.restore();
+  if (state_->saves > 0) --state_->saves;
+  if (!state_->held) return;
+  // Undoing a save takes no memory. Should Skia ever fail here all the same, its canvas is set aside like any other,
+  // and a restore stays one that does not fail, as ScopedSave needs.
+  try {
+    state_->Change([](SkCanvas& skia) { skia.restore(); });
+  } catch (...) {
+  }
 }
 
-void Canvas::Translate(float dx, float dy) { state_->skia.translate(dx, dy); }
+void Canvas::Translate(float dx, float dy) {
+  state_->Change([&](SkCanvas& skia) { skia.translate(dx, dy); });
+}
 
-void Canvas::Scale(float sx, float sy) { state_->skia.scale(sx, sy); }
+void Canvas::Scale(float sx, float sy) {
+  state_->Change([&](SkCanvas& skia) { skia.scale(sx, sy); });
+}
 
-void Canvas::Rotate(float radians) { state_->skia.rotate(ToDegrees(radians)); }
+void Canvas::Rotate(float radians) {
+  state_->Change([&](SkCanvas& skia) { skia.rotate(ToDegrees(radians)); });
+}
 
 bool Canvas::SetMapPolygon(std::span<const PointF> from, std::span<const PointF> to) {
   if (from.empty() || from.size() > kMaxPolygonPoints || from.size() != to.size()) return false;
@@ -167,19 +255,23 @@ bool Canvas::SetMapPolygon(std::span<const PointF> from, std::span<const PointF>
   SkMatrix matrix;
   if (!matrix.setPolyToPoly(convert(from).data(), convert(to).data(), static_cast<int>(from.size()))) return false;
   if (!matrix.isFinite()) return false;
-  state_->skia.setMatrix(matrix);
+  state_->Change([&](SkCanvas& skia) { skia.setMatrix(matrix); });
   return true;
 }
 
 KivRect Canvas::GetMapRect(const KivRect& rect) const {
-  return FromSkia(state_->skia.getTotalMatrix().mapRect(ToSkia(rect)).roundOut());
+  return FromSkia(state_->Skia().getTotalMatrix().mapRect(ToSkia(rect)).roundOut());
 }
 
-void Canvas::ClipRect(const KivRect& rect) { state_->skia.clipRect(ToSkia(rect)); }
+void Canvas::ClipRect(const KivRect& rect) {
+  state_->Change([&](SkCanvas& skia) { skia.clipRect(ToSkia(rect)); });
+}
 
-void Canvas::ClipPath(const Path& path) { state_->skia.clipPath(*path.path_); }
+void Canvas::ClipPath(const Path& path) {
+  state_->Change([&](SkCanvas& skia) { skia.clipPath(*path.path_); });
+}
 
-KivRect Canvas::GetClipBounds() const { return FromSkia(state_->skia.getDeviceClipBounds()); }
+KivRect Canvas::GetClipBounds() const { return FromSkia(state_->Skia().getDeviceClipBounds()); }
 
 void Canvas::SetColor(Color color) {
   const uint8_t alpha = GetAlpha();
@@ -248,49 +340,49 @@ void Canvas::ApplyDashStyle() {
   if (pattern.count > 0) state_->EditPaint().setStrokeCap(SkPaint::kRound_Cap);
 }
 
-void Canvas::Clear() { state_->skia.clear(SK_ColorTRANSPARENT); }
+void Canvas::Clear() { state_->Skia().clear(SK_ColorTRANSPARENT); }
 
 void Canvas::Clear(const KivRect& rect) {
-  state_->skia.drawRect(ToSkia(rect), MakePlainFill(SK_ColorTRANSPARENT, SkBlendMode::kSrc));
+  state_->Skia().drawRect(ToSkia(rect), MakePlainFill(SK_ColorTRANSPARENT, SkBlendMode::kSrc));
 }
 
-void Canvas::DrawColor(Color color) { state_->skia.drawColor(color); }
+void Canvas::DrawColor(Color color) { state_->Skia().drawColor(color); }
 
 void Canvas::DrawColor(Color color, const KivRect& rect) {
-  state_->skia.drawRect(ToSkia(rect), MakePlainFill(color, state_->GetPaint().getBlendMode()));
+  state_->Skia().drawRect(ToSkia(rect), MakePlainFill(color, state_->GetPaint().getBlendMode()));
 }
 
-void Canvas::DrawPoint(float x, float y) { state_->skia.drawPoint(x, y, state_->GetPaint()); }
+void Canvas::DrawPoint(float x, float y) { state_->Skia().drawPoint(x, y, state_->GetPaint()); }
 
 void Canvas::DrawLine(float x0, float y0, float x1, float y1) {
-  state_->skia.drawLine(x0, y0, x1, y1, state_->GetPaintFor(std::hypot(x1 - x0, y1 - y0)));
+  state_->Skia().drawLine(x0, y0, x1, y1, state_->GetPaintFor(std::hypot(x1 - x0, y1 - y0)));
 }
 
 void Canvas::DrawRectangle(float x, float y, float width, float height) {
-  state_->skia.drawRect(SkRect::MakeXYWH(x, y, width, height), state_->GetPaintFor(Perimeter(width, height)));
+  state_->Skia().drawRect(SkRect::MakeXYWH(x, y, width, height), state_->GetPaintFor(Perimeter(width, height)));
 }
 
 void Canvas::DrawRectangle(const KivRect& rect) {
   const SkRect area = ToSkia(rect);
-  state_->skia.drawRect(area, state_->GetPaintFor(Perimeter(area.width(), area.height())));
+  state_->Skia().drawRect(area, state_->GetPaintFor(Perimeter(area.width(), area.height())));
 }
 
 void Canvas::DrawRoundRect(float x, float y, float width, float height, float rx, float ry) {
-  state_->skia.drawRoundRect(SkRect::MakeXYWH(x, y, width, height), rx, ry,
-                             state_->GetPaintFor(Perimeter(width, height)));
+  state_->Skia().drawRoundRect(SkRect::MakeXYWH(x, y, width, height), rx, ry,
+                               state_->GetPaintFor(Perimeter(width, height)));
 }
 
 void Canvas::DrawEllipse(float x, float y, float width, float height) {
-  state_->skia.drawOval(SkRect::MakeXYWH(x, y, width, height), state_->GetPaintFor(Perimeter(width, height)));
+  state_->Skia().drawOval(SkRect::MakeXYWH(x, y, width, height), state_->GetPaintFor(Perimeter(width, height)));
 }
 
 void Canvas::DrawCircle(float cx, float cy, float radius) {
-  state_->skia.drawCircle(cx, cy, radius, state_->GetPaintFor(Perimeter(2 * radius, 2 * radius)));
+  state_->Skia().drawCircle(cx, cy, radius, state_->GetPaintFor(Perimeter(2 * radius, 2 * radius)));
 }
 
 void Canvas::DrawPath(const Path& path) {
   const float length = state_->GetPaint().getPathEffect() ? EstimateLength(*path.path_) : 0;
-  state_->skia.drawPath(*path.path_, state_->GetPaintFor(length));
+  state_->Skia().drawPath(*path.path_, state_->GetPaintFor(length));
 }
 
 void Canvas::DrawBitmap(const Bitmap& bitmap, const KivRect& destination) {
@@ -309,10 +401,10 @@ void Canvas::DrawBitmapInto(const Bitmap& bitmap, const KivRect& source, const R
   // Skia would read pixels that it has already drawn over.
   const sk_sp<SkImage> copy =
       ShareMemory(bitmap.GetPixels(), GetPixels()) ? SkImage::MakeRasterCopy(ToSkia(bitmap.GetPixels())) : nullptr;
-  state_->skia.drawImageRect(copy ? copy.get() : &bitmap.GetImage(), ToSkia(source),
-                             SkRect::MakeLTRB(destination.left, destination.top, destination.right, destination.bottom),
-                             &state_->GetPaint(),
-                             inside_source ? SkCanvas::kStrict_SrcRectConstraint : SkCanvas::kFast_SrcRectConstraint);
+  state_->Skia().drawImageRect(
+      copy ? copy.get() : &bitmap.GetImage(), ToSkia(source),
+      SkRect::MakeLTRB(destination.left, destination.top, destination.right, destination.bottom), &state_->GetPaint(),
+      inside_source ? SkCanvas::kStrict_SrcRectConstraint : SkCanvas::kFast_SrcRectConstraint);
 }
 
 // Skia's older loops step through a scaled bitmap in fixed point from the start of each span, so that a pixel's colour
@@ -323,26 +415,34 @@ void Canvas::DrawCopy(const Bitmap& bitmap, const KivRect& destination) {
   const SkImage& image = bitmap.GetImage();
   const SkRect source = ToSkia(bitmap.GetBounds());
   // Pixel for pixel onto whole pixels, every loop copies exactly, and the older ones fastest.
-  const SkMatrix& matrix = state_->skia.getTotalMatrix();
+  const SkMatrix& matrix = state_->Skia().getTotalMatrix();
   const SkRect placed = matrix.mapRect(ToSkia(destination));
   if (matrix.rectStaysRect() && placed.width() == static_cast<float>(image.width()) &&
       placed.height() == static_cast<float>(image.height()) && placed.left() == std::floor(placed.left()) &&
       placed.top() == std::floor(placed.top())) {
-    state_->skia.drawImageRect(&image, source, ToSkia(destination), &state_->GetPaint(),
-                               SkCanvas::kFast_SrcRectConstraint);
+    state_->Skia().drawImageRect(&image, source, ToSkia(destination), &state_->GetPaint(),
+                                 SkCanvas::kFast_SrcRectConstraint);
     return;
   }
   SkPaint paint = state_->GetPaint();
   paint.setAntiAlias(false);
-  const bool legacy = !std::exchange(gSkForceRasterPipelineBlitter, true);
-  state_->skia.drawImageRect(&image, source, ToSkia(destination), &paint, SkCanvas::kFast_SrcRectConstraint);
-  if (legacy) gSkForceRasterPipelineBlitter = false;
+  // Put back even when the drawing runs out of memory, or every later drawing would keep to the pipeline.
+  struct ForcePipeline {
+    ForcePipeline() : legacy(!std::exchange(gSkForceRasterPipelineBlitter, true)) {}
+    ForcePipeline(const ForcePipeline&) = delete;
+    ForcePipeline& operator=(const ForcePipeline&) = delete;
+    ~ForcePipeline() {
+      if (legacy) gSkForceRasterPipelineBlitter = false;
+    }
+    const bool legacy;
+  } const pipeline;
+  state_->Skia().drawImageRect(&image, source, ToSkia(destination), &paint, SkCanvas::kFast_SrcRectConstraint);
 }
 
 void Canvas::DrawText(std::string_view text, const KivRect& box, const TextFormat& format) {
   if (text.empty()) return;
   const Font& font = state_->paints.Get().GetFont();
-  TextPainter(text, font, state_->GetPaintFor(EstimateLength(text, font))).Draw(state_->skia, box, format);
+  TextPainter(text, font, state_->GetPaintFor(EstimateLength(text, font))).Draw(state_->Skia(), box, format);
 }
 
 KivSize Canvas::MeasureTextSize(std::string_view text, const KivRect& box, bool multiline) const {

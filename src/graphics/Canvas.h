@@ -49,7 +49,8 @@ struct RectF {
 ///
 /// Any number is a safe argument. What cannot be drawn, such as a shape with a coordinate that is not finite, is not,
 /// and an outline that would have tens of thousands of dashes is drawn solid. A call that runs out of memory throws
-/// std::bad_alloc and draws nothing more.
+/// std::bad_alloc and draws nothing more. One that changes the matrix or the clip loses both as well: until the saves
+/// then open are restored, the clip is empty, and after that there is neither. The saves and the paint are kept.
 class Canvas {
  public:
   static constexpr size_t kMaxPolygonPoints = 4;

@@ -66,11 +66,29 @@ TEST_F(CanvasBindingsTest, AnyObjectDrawsIntoABox) {
 TEST_F(CanvasBindingsTest, RunningOutOfMemoryIsAScriptError) {
   {
     const Testing::RefuseSkiaAllocations refused(64 * 1024);
-    EXPECT_EQ(app_.ErrorOf("for i = 1, 1 << 17 do canvas:LineTo(i, i) end"), "not enough memory");
+    EXPECT_EQ(app_.ErrorOf("canvas:MoveTo(0, 0); for i = 1, 1 << 17 do canvas:LineTo(i, i) end"), "not enough memory");
   }
-  app_.Eval(R"(canvas:SetFillStyle(0xFF00FF00)
-               canvas:BeginPath(); canvas:Rectangle(0, 0, 10, 10); canvas:Fill())");
+  // The path that could not grow is empty, and takes what comes next.
+  app_.Eval(R"(canvas:SetStrokeStyle(0xFFFF0000); canvas:SetStrokeWidth(4); canvas:Stroke()
+               canvas:SetFillStyle(0xFF00FF00); canvas:Rectangle(0, 0, 10, 10); canvas:Fill())");
   EXPECT_EQ(At(5, 5), 0xFF00FF00u);
+  EXPECT_EQ(At(20, 20), 0u);
+
+  // A save whose record cannot be had: until the saves that were open are restored nothing is drawn, and then the
+  // canvas draws as new.
+  app_.Eval("for i = 1, 40 do canvas:Save(); canvas:Translate(0, 0.5) end");
+  {
+    const Testing::RefuseSkiaAllocations refused(1);
+    EXPECT_EQ(app_.ErrorOf("canvas:Save(); canvas:Translate(1, 0)"), "not enough memory");
+  }
+  app_.Eval("canvas:BeginPath(); canvas:Rectangle(0, 0, 40, 40); canvas:Fill()");
+  EXPECT_EQ(At(30, 30), 0u);
+  app_.Eval(R"(for i = 1, 41 do canvas:Restore() end
+               for i = 1, 80 do canvas:Save(); canvas:Translate(0.25, 0.25) end
+               canvas:BeginPath(); canvas:Rectangle(0, 0, 10, 10); canvas:Fill()
+               for i = 1, 80 do canvas:Restore() end)");
+  EXPECT_EQ(At(25, 25), 0xFF00FF00u);
+  EXPECT_EQ(At(30, 30), 0u);
 
   // A canvas whose pixels cannot be had says so when it is drawn on, and works again at a size that fits.
   app_.Eval("canvas:SetSize(30000, 30000)");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <tuple>
+#include <utility>
 
 #include "graphics/Handles.h"
 #include "platform/CPtr.h"
@@ -262,6 +263,64 @@ TEST(DrawingExports, RunningOutOfMemoryFailsTheCallAndNothingElse) {
   EXPECT_EQ(saved, -1);
   EXPECT_EQ(kivCanvasRestore(canvas.get()), 1);
   EXPECT_EQ(kivCanvasDrawRectangle(canvas.get(), 20, 20, 5, 5), 1);
+}
+
+// Skia's record of a save is made at the first change under it, and past the few that a canvas holds inside itself
+// that takes memory. Skia leaves its stack broken when it cannot have it.
+TEST(DrawingExports, AChangeThatRunsOutOfMemoryLeavesTheCanvasSafe) {
+  constexpr int kDepth = 40;
+  const OwnedPath circle(kivPathCreate());
+  kivPathAddCircle(circle.get(), 20, 20, 15);
+  const std::array from{0.0f, 0.0f}, to{1.0f, 1.0f};
+  const KivRect area{0, 0, 30, 30};
+  const std::pair<const char*, std::function<int(CanvasHandle)>> changes[] = {
+      {"translate", [](CanvasHandle canvas) { return kivCanvasTranslate(canvas, 1, 0); }},
+      {"scale", [](CanvasHandle canvas) { return kivCanvasScale(canvas, 2, 2); }},
+      {"rotate", [](CanvasHandle canvas) { return kivCanvasRotate(canvas, 0.5f); }},
+      {"clip rectangle", [&](CanvasHandle canvas) { return kivCanvasClipRect(canvas, &area); }},
+      {"clip path", [&](CanvasHandle canvas) { return kivCanvasClipPath(canvas, circle.get()); }},
+      {"map polygon",
+       [&](CanvasHandle canvas) { return int{kivCanvasSetMapPolygon(canvas, from.data(), to.data(), 1)}; }},
+  };
+  for (const auto& [name, change] : changes) {
+    const OwnedBitmap bitmap(kivBitmapCreate(40, 40));
+    const OwnedCanvas owner(kivCanvasCreateFromBitmap(bitmap.get()));
+    const CanvasHandle canvas = owner.get();
+    const auto at = [&](int x, int y) { return Kiv::Testing::PixelAt(*Kiv::Graphic::FromHandle(bitmap.get()), x, y); };
+    kivCanvasDrawColor(canvas, 0xFF0000FF, nullptr);
+    for (int i = 0; i < kDepth; ++i) {
+      kivCanvasSave(canvas);
+      kivCanvasTranslate(canvas, 0, 0.25f);
+    }
+    {
+      const Kiv::Testing::RefuseSkiaAllocations refused(1);
+      EXPECT_EQ(kivCanvasSave(canvas), kDepth + 1) << name;
+      EXPECT_EQ(change(canvas), 0) << name;
+    }
+    // Until the saves that were open are restored, where drawing would go is unknown, so nothing is drawn.
+    kivCanvasSetColor(canvas, 0xFFFF0000);
+    EXPECT_EQ(kivCanvasDrawRectangle(canvas, 0, 0, 40, 40), 1) << name;
+    EXPECT_EQ(at(20, 20), 0xFF0000FF) << name;
+    for (int i = 0; i < kDepth; ++i) EXPECT_EQ(kivCanvasRestore(canvas), 1) << name;
+    EXPECT_EQ(kivCanvasDrawRectangle(canvas, 0, 0, 40, 40), 1) << name;
+    EXPECT_EQ(at(20, 20), 0xFF0000FF) << name;
+    EXPECT_EQ(kivCanvasRestore(canvas), 1) << name;
+
+    // Then the canvas is whole again, with no matrix and no clip, and the pixels are those drawn before.
+    EXPECT_EQ(kivCanvasSave(canvas), 1) << name;
+    for (int i = 0; i < 2 * kDepth; ++i) {
+      EXPECT_EQ(kivCanvasSave(canvas), i + 2) << name;
+      EXPECT_EQ(kivCanvasTranslate(canvas, 0.25f, 0.25f), 1) << name;
+    }
+    kivCanvasSetColor(canvas, 0xFF00FF00);
+    EXPECT_EQ(kivCanvasDrawRectangle(canvas, 0, 0, 10, 10), 1) << name;
+    for (int i = 0; i <= 2 * kDepth; ++i) kivCanvasRestore(canvas);
+    kivCanvasSetColor(canvas, 0xFF00FF00);
+    EXPECT_EQ(kivCanvasDrawRectangle(canvas, 35, 35, 5, 5), 1) << name;
+    EXPECT_EQ(std::tuple(at(19, 19), at(25, 25), at(31, 31), at(37, 37)),
+              std::tuple(0xFF0000FF, 0xFF00FF00, 0xFF0000FF, 0xFF00FF00))
+        << name;
+  }
 }
 
 TEST(DrawingExports, NullIsRefused) {
