@@ -7,9 +7,7 @@
  * console; and runs the message loop that kiv's windows and timers need. It uses nothing but the public headers.
  *
  * Exit status: 0 when the package has ended (also when it called Exit while it started), 1 when it could not be
- * started or showed no window, 2 for a wrong command line. A package shows its window while it starts, or soon after:
- * one that still runs with no window of its own on the screen once its start and first half second have passed, as
- * when it makes its window and never shows it, is ended as one that failed.
+ * started or opened no window, 2 for a wrong command line.
  */
 #include <windows.h>
 
@@ -81,35 +79,11 @@ static void on_created(KivApplication* app) {
   kivSetApplicationCallback(app, &callbacks);
 }
 
-/* The time a package has, after its start, to show a window. */
-#define WINDOW_WAIT_MS 500
-
-static BOOL CALLBACK find_shown_window(HWND window, LPARAM found) {
-  if (!IsWindowVisible(window)) return TRUE;
-  *(int*)found = 1;
-  return FALSE;
-}
-
-/* kiv's windows belong to the thread that runs the package, this one. */
-static int shows_a_window(void) {
-  int found = 0;
-  EnumThreadWindows(GetCurrentThreadId(), find_shown_window, (LPARAM)&found);
-  return found;
-}
-
-static int no_window(KivApplication* app, const char* package) {
-  fprintf(stderr, "kiv_host: %s: the package opened no window\n", package);
-  kivEndApp(app);
-  kivHTTPShutdown();
-  return 1;
-}
-
 int wmain(int argc, wchar_t** argv) {
   char package[4 * MAX_PATH];
   char line[4 * MAX_PATH + 8];
   KivApplication* app;
   MSG message;
-  UINT_PTR window_wait;
 
   SetConsoleOutputCP(CP_UTF8);
   if (argc != 2) {
@@ -141,23 +115,19 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
   /* A package may end itself while it starts, before or after it opened a window: that is an end like any other. */
-  if (!exited && kivGetRootViewCount(app) <= 0) return no_window(app, package);
+  if (!exited && kivGetRootViewCount(app) <= 0) {
+    fprintf(stderr, "kiv_host: %s: the package opened no window\n", package);
+    kivEndApp(app);
+    kivHTTPShutdown();
+    return 1;
+  }
 
   /* kiv's windows and timers run on this thread's messages. The loop ends when the package's last window has closed,
-   * when a script calls Exit, or when the package's main window posts WM_QUIT. A timer of the thread's own, which
-   * comes only once the messages before it have been handled, asks whether a window shows. */
-  window_wait = SetTimer(NULL, 0, WINDOW_WAIT_MS, NULL);
+   * when a script calls Exit, or when the package's main window posts WM_QUIT. */
   while (!exited && kivGetRootViewCount(app) > 0 && GetMessageW(&message, NULL, 0, 0) > 0) {
-    if (window_wait != 0 && message.message == WM_TIMER && message.hwnd == NULL && message.wParam == window_wait) {
-      KillTimer(NULL, window_wait);
-      window_wait = 0;
-      if (!exited && !shows_a_window()) return no_window(app, package);
-      continue;
-    }
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-  if (window_wait != 0) KillTimer(NULL, window_wait);
 
   /* kivStartApp also started the HTTP client, which is the host's to stop. */
   kivEndApp(app);

@@ -122,15 +122,6 @@ TEST(InstallTest, TheHostRefusesWhatItCannotRun) {
   dir.Write("broken.zip", "not a zip archive");
   dir.Write("nothing/app.xml", R"(<Application id="nothing"><Script value="main.lua"/></Application>)");
   dir.Write("nothing/main.lua", "error('no window for you')");
-  // Windows made and never shown: a misspelt call, and a misspelt controller, which leaves a root view and no window.
-  for (const char* name : {"hidden", "windw"}) {
-    const std::string folder = name;
-    dir.Write(folder + "/app.xml", R"(<Application id="hidden"><Script value="main.lua"/></Application>)");
-    dir.Write(folder + "/main.xml", folder == "hidden" ? kClosingWindow.at("main.xml")
-                                                       : R"(<View size="120,80"><Controller type="Windw"/></View>)");
-  }
-  dir.Write("hidden/main.lua", "CreateRootView('main.xml'):ShowWindw()");
-  dir.Write("windw/main.lua", "CreateRootView('main.xml')");
   const struct {
     std::wstring arguments;
     DWORD status;
@@ -140,8 +131,6 @@ TEST(InstallTest, TheHostRefusesWhatItCannotRun) {
       {Quoted(dir.Path("empty")), 1, {"not a kiv package, or its app.xml cannot be read"}},
       {Quoted(dir.Path("broken.zip")), 1, {"not a kiv package, or its app.xml cannot be read"}},
       {Quoted(dir.Path("nothing")), 1, {"no window for you", "nothing: the package opened no window"}},
-      {Quoted(dir.Path("hidden")), 1, {"attempt to call a nil value (method 'ShowWindw')", "opened no window"}},
-      {Quoted(dir.Path("windw")), 1, {"windw: the package opened no window"}},
       {L"", 2, {"Usage: kiv_host <package folder or zip>"}},
       {Quoted(dir.Path("empty")) + L' ' + Quoted(dir.Path("empty")), 2, {"Usage:"}},
   };
