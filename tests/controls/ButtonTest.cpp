@@ -147,6 +147,47 @@ TEST_F(ButtonTest, AControlThatItsOwnScriptRemovesKeepsNoLook) {
   EXPECT_THAT(Take(), ElementsAre("b OnClick"));
 }
 
+// What its script does as the mouse enters or presses a button decides its look: brought to the front, it is still
+// under the pointer and shows it; with its panel taken out of the tree, or disabled, it is Normal once the mouse has
+// gone and it is back.
+TEST_F(ButtonTest, ItsScriptsChangeOfPlaceOrStateDecidesItsLook) {
+  app_.Eval(R"(
+    function front(sender) local p = sender:GetParent() p:DeleteChild(sender) p:AddChild(sender) end
+    function close(sender) local p = sender:GetParent() p:GetParent():DeleteChild(p) end
+    function off(sender) sender:SetEnable(false) end)");
+  textures_ = {"Normal", "MouseHover", "MouseDown"};
+  const auto look = [&](View& b) {
+    std::string names;
+    for (const std::string& name : textures_) names += b.GetTexture(name)->GetVisible() ? name : "";
+    return names;
+  };
+  for (const std::string event : {"OnMouseEnter", "OnMouseDown"}) {
+    for (const std::string function : {"front", "close", "off"}) {
+      SCOPED_TRACE(event + " " + function);
+      Show("<View size='100,20'><View id='panel' size='50,20'><View id='b' size='20,20'><Event><" + event + " value='" +
+           function +
+           "'/></Event><Controller type='Button'/><Texture id='Normal'/><Texture id='MouseHover'/>"
+           "<Texture id='MouseDown'/></View></View></View>");
+      const RefPtr panel = &Find("panel");
+      const RefPtr b = &Find("b");
+      surface_->Move(kInside);
+      if (function == "front") {
+        surface_->Move({6, 6});
+        if (event == "OnMouseEnter") EXPECT_EQ(look(*b), "MouseHover");
+        surface_->Press({6, 6});
+        EXPECT_EQ(look(*b), "MouseDown");
+        surface_->Release({6, 6});
+        continue;
+      }
+      surface_->Click(kInside);
+      surface_->Move({90, 5});
+      if (function == "close") root_->AddChild(panel.get());
+      b->SetEnable(true);
+      EXPECT_EQ(look(*b), "Normal");
+    }
+  }
+}
+
 TEST_F(ButtonTest, ACheckBoxTogglesAndReportsEachChangeOnce) {
   ShowButton("type='CheckBox' checked='True'", {"CheckedNormal", "UncheckedNormal", "CheckedMouseHover",
                                                 "UncheckedMouseHover", "CheckedMouseDown", "UncheckedMouseDown"});

@@ -252,10 +252,13 @@ class UIObject : public Object {
   void DropInvalidation(KivRect rect);
 
   KivData RaiseOnCopy(const ValueEvent& event, const KivData& value);
-  // With `until_departed`, a listener that takes the object out of its tree ends the raise: the object has heard that
-  // its press and its hover ended, and no later listener may take either up again.
+  // With `until_departed`, a listener that takes the object out of its tree, or disables it, ends the raise: the object
+  // has heard that its press and its hover ended, and no later listener may take either up again. One that only moves
+  // it within its tree, as to bring it to the front, ends nothing: it is still under the pointer.
   template <auto Hook, bool until_departed = false, class... Args>
   bool FireRouted(Event<UIObject*, Args...>& event, Args... args);
+  // Whether a listener has since taken the object out of the tree that `root` tops, or disabled it.
+  bool HasDeparted(const View* root) const { return GetRoot() != root || !IsEnabled(); }
   // The caller holds the object.
   void FireMove(KivPoint old_position, KivPoint new_position);
   void FireResize(KivSize old_size, KivSize new_size);
@@ -274,8 +277,6 @@ class UIObject : public Object {
   bool auto_size_ = false;
   bool disabling_ = false;
   uint8_t update_locks_ = 0;
-  // Counts the times the object left a tree holding the press or the hover.
-  uint32_t departures_ = 0;
   KivRect pending_dirty_;
   std::string metadata_type_;
   WeakPtr<Application> application_;

@@ -8,8 +8,8 @@ bool UIObject::FireRouted(Event<UIObject*, Args...>& event, Args... args) {
   const RefPtr self(this);
   if (std::invoke(Hook, this, args...)) return true;
   if (!event.HasListeners() || !IsEnabled()) return false;
-  const uint32_t departures = departures_;
-  event.RaiseUntil([&] { return until_departed && departures_ != departures; }, this, args...);
+  const View* const root = GetRoot();
+  event.RaiseUntil([&] { return until_departed && HasDeparted(root); }, this, args...);
   return true;
 }
 
@@ -41,13 +41,13 @@ void UIObject::FireMouseHover() {
   if (IsEnabled()) mouse_hover_event.Raise(this);
 }
 
-// As for a press, a listener that takes the object out of its tree ends the raise.
+// As for a press, a listener that takes the object out of its tree, or disables it, ends the raise.
 void UIObject::FireMouseEnter() {
   const RefPtr self(this);
   HoverTracker::GetInstance().Start(*this);
   if (!IsEnabled()) return;
-  const uint32_t departures = departures_;
-  mouse_enter_event.RaiseUntil([&] { return departures_ != departures; }, this);
+  const View* const root = GetRoot();
+  mouse_enter_event.RaiseUntil([&] { return HasDeparted(root); }, this);
 }
 
 void UIObject::FireMouseLeave() {

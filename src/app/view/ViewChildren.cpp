@@ -93,9 +93,6 @@ RefPtr<UIObject> View::DropFocus() {
 // A listener may have given the focus back already.
 void View::Announce(const Departure& departure) {
   if (departure.focused && !departure.focused->IsFocused()) departure.focused->HandleFocusChanged(false);
-  for (UIObject* const object : {departure.pressed.get(), departure.hovered.get()}) {
-    if (object) ++object->departures_;
-  }
   if (departure.pressed) departure.pressed->FireMouseUp({}, 0, 0);
   if (departure.hovered) departure.hovered->FireMouseLeave();
 }
