@@ -7,7 +7,8 @@
  * console; and runs the message loop that kiv's windows and timers need. It uses nothing but the public headers.
  *
  * Exit status: 0 when the package has ended (also when it called Exit while it started), 1 when it could not be
- * started or opened no window, 2 for a wrong command line.
+ * started or made no window at all, 2 for a wrong command line. A window that the package makes and keeps hidden
+ * keeps the host running, since a package may show it later: from a timer, or once an answer has come.
  */
 #include <windows.h>
 
