@@ -371,7 +371,9 @@ void KivHttpSession::RunStep(const std::function<void(KivHttpSession*)>& step, K
 void KivHttpSession::EndOutOfMemory() {
   KIV_HTTP_LOG(KIV_HTTP_LOG_ERROR, "_on_session_step, out of memory, id=%u", id);
   if (completed) return;
-  if (job_pending_) {
+  // A job or a file step under way still holds the session and its file: the end waits for it, as a cancel does, and a
+  // file that the step put in its place stays a success.
+  if (job_pending_ || fs_pending_) {
     out_of_memory_ = true;
     cancel = true;
     return;

@@ -1133,7 +1133,7 @@ TEST_F(HttpClientTest, ResumesDownloads) {
     EXPECT_EQ(folder.Read("part.bin"), "fresh") << path;
   }
 
-  // 416 removes the partial file and asks again from the start.
+  // 416 asks again from the start, and the whole answer replaces the partial file.
   server.OnEach("/416", {Raw("HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\n\r\n"), Respond(200, "all")});
   Session again(KIV_HTTP_METHOD_GET, server.Url("/416"));
   kivHTTPSetOption(again, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
@@ -1488,6 +1488,33 @@ TEST_F(HttpClientTest, EndsASessionWhoseJobRunsOutOfMemory) {
     EXPECT_EQ(session.outcome.completions, 1);
     Http::TestHooks::ResolveTo(name, {});
   }
+}
+
+// Memory that runs out in a step while the finished file is being renamed waits for the rename: the session ends once,
+// with a code that agrees with the target.
+TEST_F(HttpClientTest, WaitsForTheRenameWhenAStepRunsOutOfMemoryMeanwhile) {
+  HttpServer server;
+  server.On("/r.txt", Respond(200, "new"));
+  TempDir folder;
+  const std::string target = folder.Write("t.txt", "old");
+  // The loop is held as the rename begins, so that the session's time-out is due, and runs out of memory, before the
+  // rename is heard of.
+  Http::TestHooks::DuringRename([](KivHttpSession*, bool done) {
+    if (done) return;
+    Http::TestHooks::FailNextAllocation(Http::TestHooks::Allocation::kSessionTimeout);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  });
+  Session session(KIV_HTTP_METHOD_GET, server.Url("/r.txt"));
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
+  kivHTTPSetOption(session, KIV_HTTP_OPTION_SESSION_TIMEOUT, 100);
+  const KivHttpResult result = session.Run();
+  Http::TestHooks::DuringRename(nullptr);
+  EXPECT_EQ(folder.Read("t.txt"), result == 0 ? "new" : "old");
+  EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>({"t.txt"}));
+  Session next(KIV_HTTP_METHOD_GET, server.Url("/r.txt"));
+  EXPECT_EQ(next.Run(), 0u);
+  std::lock_guard lock(session.outcome.mutex);
+  EXPECT_EQ(session.outcome.completions, 1);
 }
 
 // A download that is ended while its body comes in leaves neither its temporary nor a changed target, however it ends.
