@@ -210,6 +210,14 @@ TEST_F(CollectionTest, AnObjectMovedToAnotherHolderIsHeldByTheNewOne) {
           local b = UI.View(); b:SetID('b'); b:SetSize(50, 50); watch(b)
           b:AddChild(c); view:AddChild(b))",
        "click", 2},
+      {"an item out of a list let go of to a tree that is shown",
+       R"(local form = CreateView('form.xml'); watch(form)
+          local list = form:GetChild('list'); list:AddItem({label = 'a'})
+          local item = list:GetItem(0); item:SetID('c'); item:SetSize(10, 10); watch(item)
+          item:AttachEvent('OnClick', function(s) note('clicked', s:GetID()) end)
+          local b = UI.View(); b:SetID('b'); b:SetSize(50, 50); watch(b)
+          b:AddChild(item); view:AddChild(b))",
+       "click", 2},
       {"a view to a parent let go of, its old parent kept",
        R"(kept = UI.View(); watch(kept)
           local c = UI.View(); watch(c); kept:AddChild(c)
