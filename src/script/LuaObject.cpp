@@ -214,6 +214,41 @@ uint8_t CurrentHolding(const KivObject& object) { return object.ScriptMarks() & 
 
 void ApplyHolding(lua_State* L, int face, KivObject& object, uint8_t wanted);
 
+// Whether the userdata at `face`, held in its holders' userdata, is noted as held by the object's tree owner and
+// holders as they are now, and by no other: a view moved straight from one tree to another, or a target rebound from
+// one animation to another, is held as before, but by another. A holder whose userdata awaits its finaliser is still
+// one; no new userdata is made for it here.
+bool HeldByItsHolders(lua_State* L, int face, const KivObject& object) {
+  const int top = lua_gettop(L);
+  const KivObject* const owner = object.GetTreeOwner();
+  const auto& holders = object.GetHolders();
+  bool held =
+      lua_checkstack(L, 4) && lua_getuservalue(L, face) == LUA_TTABLE && lua_rawgetp(L, -1, &held_by_key) == LUA_TTABLE;
+  if (held) {
+    const int held_by = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, held_by)) {
+      const void* const holder = lua_touserdata(L, -2);
+      held = held && (holder == owner || std::ranges::find(holders, holder) != holders.end());
+      lua_pop(L, 1);
+    }
+    const auto noted = [&](const KivObject* holder) {
+      const bool is_noted = lua_rawgetp(L, held_by, holder) != LUA_TNIL;
+      lua_pop(L, 1);
+      return is_noted;
+    };
+    if (held && owner) held = noted(owner);
+    for (size_t i = 0; held && i < holders.size(); ++i) held = noted(holders[i]);
+  }
+  lua_settop(L, top);
+  return held;
+}
+
+// Whether the userdata at `face` is to be settled again.
+bool Unsettled(lua_State* L, int face, const KivObject& object, uint8_t wanted) {
+  return wanted != CurrentHolding(object) || (wanted == kHeldInTree && !HeldByItsHolders(L, face, object));
+}
+
 // Holds the userdata at `face` in the userdata of `holder`, which is noted in the fields at `fields`. False when the
 // holder has no userdata in this state.
 bool HoldIn(lua_State* L, int face, int fields, KivObject& object, KivObject& holder) {
@@ -243,7 +278,7 @@ bool HoldIn(lua_State* L, int face, int fields, KivObject& object, KivObject& ho
   lua_pushvalue(L, holder_face);
   lua_rawsetp(L, -2, &holder);
   holder.ScriptMarks() |= kHoldsTree;
-  if (const uint8_t holder_wanted = WantedHolding(holder, 0); holder_wanted != CurrentHolding(holder)) {
+  if (const uint8_t holder_wanted = WantedHolding(holder, 0); Unsettled(L, holder_face, holder, holder_wanted)) {
     ApplyHolding(L, holder_face, holder, holder_wanted);
   }
   lua_settop(L, top);
@@ -329,7 +364,7 @@ int Sweep(lua_State* L) {
     lua_pushnil(L);
     while (lua_next(L, 2)) {
       if (const ObjectBlock* block = ToBlock<ObjectBlock>(L, -1);
-          block && block->object && WantedHolding(*block->object, 0, &found) != CurrentHolding(*block->object)) {
+          block && block->object && Unsettled(L, -1, *block->object, WantedHolding(*block->object, 0, &found))) {
         lua_pushvalue(L, -1);
         lua_rawseti(L, 3, ++unsettled);
       }
@@ -428,12 +463,13 @@ void ReleaseKeptValue(lua_State* L, const void* keeper, const void* key) {
 
 void SettleHoldingSlow(lua_State* thread, KivObject& object, int transient) {
   const uint8_t wanted = WantedHolding(object, transient);
-  if (wanted == CurrentHolding(object) || std::uncaught_exceptions() > 0) return;
+  if ((wanted == CurrentHolding(object) && wanted != kHeldInTree) || std::uncaught_exceptions() > 0) return;
   RunProtected(thread, [&](lua_State* L) {
     if (lua_rawgetp(L, LUA_REGISTRYINDEX, &keepers_key) != LUA_TTABLE || lua_rawgetp(L, -1, &object) != LUA_TUSERDATA) {
       return;
     }
-    if (const ObjectBlock* block = ToBlock<ObjectBlock>(L, -1); block && block->object == &object) {
+    if (const ObjectBlock* block = ToBlock<ObjectBlock>(L, -1);
+        block && block->object == &object && Unsettled(L, -1, object, wanted)) {
       ApplyHolding(L, -1, object, wanted);
     }
   });

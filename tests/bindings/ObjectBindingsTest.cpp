@@ -1,3 +1,5 @@
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/HostLog.h"
@@ -189,6 +191,78 @@ TEST_F(CollectionTest, WhatARootHoldsThroughAnotherObjectKeepsItsFunctions) {
   // The animation has ended, and lets go of its target.
   app_.Eval("for i = 1, 4 do collectgarbage() end");
   EXPECT_EQ(Survivors(), 0u);
+}
+
+// An object moved from one holder straight to another is held by the new one alone: it keeps its functions when only
+// the new one is held, and goes with the new one though the old one is kept.
+TEST_F(CollectionTest, AnObjectMovedToAnotherHolderIsHeldByTheNewOne) {
+  struct Move {
+    const char* name;
+    const char* code;  // Leaves `moved` to be fired, in `check`, or nothing to survive but what `kept` holds.
+    const char* check;
+    size_t survivors;
+  };
+  const Move moves[] = {
+      {"a view to a tree that is shown, its old parent let go of",
+       R"(local a = UI.View(); a:SetSize(50, 50); watch(a)
+          local c = UI.View(); c:SetID('c'); c:SetSize(10, 10); watch(c); a:AddChild(c)
+          c:AttachEvent('OnClick', function(s) note('clicked', s:GetID()) end)
+          local b = UI.View(); b:SetID('b'); b:SetSize(50, 50); watch(b)
+          b:AddChild(c); view:AddChild(b))",
+       "click", 2},
+      {"an item out of a list let go of to a tree that is shown",
+       R"(local form = CreateView('form.xml'); watch(form)
+          local list = form:GetChild('list'); list:AddItem({label = 'a'})
+          local item = list:GetItem(0); item:SetID('c'); item:SetSize(10, 10); watch(item)
+          item:AttachEvent('OnClick', function(s) note('clicked', s:GetID()) end)
+          local b = UI.View(); b:SetID('b'); b:SetSize(50, 50); watch(b)
+          b:AddChild(item); view:AddChild(b))",
+       "click", 2},
+      {"a view to a parent let go of, its old parent kept",
+       R"(kept = UI.View(); watch(kept)
+          local c = UI.View(); watch(c); kept:AddChild(c)
+          c:AttachEvent('OnClick', function() note(c:GetID()) end)
+          local b = UI.View(); watch(b); b:AddChild(c))",
+       "", 1},
+      {"a target to a kept animation, its old one let go of",
+       R"(local v = UI.View(); watch(v)
+          v:AttachEvent('OnMove', function() if v:GetPos() == 30 then note('moved') end end)
+          local a = Animation.AlphaAnimation(); watch(a); a:Bind(v); a:Bind(UI.View())
+          kept = Animation.PosAnimation(); kept:SetFrames(3); kept:SetStart(0, 0); kept:SetEnd(30, 40); watch(kept)
+          kept:Bind(v))",
+       "move", 2},
+      {"a target to an animation let go of, its old one kept",
+       R"(kept = Animation.AlphaAnimation(); watch(kept)
+          local v = UI.View(); watch(v); kept:Bind(v)
+          v:AttachEvent('OnClick', function() kept:Start() end)
+          local w = UI.View(); watch(w); kept:Bind(w)
+          local a = Animation.AlphaAnimation(); watch(a); a:Bind(v))",
+       "", 2},
+  };
+  for (const Move& move : moves) {
+    SCOPED_TRACE(move.name);
+    for (const char* between : {"", "collectgarbage()"}) {
+      SCOPED_TRACE(between);
+      std::string code = move.code;
+      // A collection between the two holders.
+      if (const size_t last = code.rfind('\n'); *between) code.insert(last, std::string("\n") + between);
+      app_.Eval("do " + code + " end for i = 1, 4 do collectgarbage() end");
+      EXPECT_EQ(Survivors(), move.survivors);
+      if (std::string_view(move.check) == "click") {
+        (*app_).GetRootView("root")->FireClick({3, 4}, 1, 0);
+        EXPECT_THAT(TakeNotes(), ElementsAre("clicked c"));
+      } else if (std::string_view(move.check) == "move") {
+        app_.Eval("kept:Start()");
+        EXPECT_TRUE(Testing::RunUntil([] { return TakeNotes() == std::vector<std::string>{"moved"}; }));
+      }
+      app_.Eval(
+          "kept = nil; do local b = view:GetChild('b'); if b then view:DeleteChild(b) end end; for i = 1, 4 do "
+          "collectgarbage() end");
+      EXPECT_EQ(Survivors(), 0u);
+      EXPECT_THAT(TakeNotes(), IsEmpty());
+    }
+  }
+  EXPECT_THAT(TakeLog(), IsEmpty());
 }
 
 // A finaliser fetches a view again while its old userdata awaits its own, and gives the new one a function: the old
