@@ -285,6 +285,11 @@ void RichEditHost::Paste() {
   Send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+// The box takes plain text, which the system gives in each of its forms; 0 asks for the best form there is.
+bool RichEditHost::IsTextFormat(UINT format) {
+  return format == 0 || format == CF_UNICODETEXT || format == CF_TEXT || format == CF_OEMTEXT;
+}
+
 std::tuple<int32_t, int32_t> RichEditHost::GetSel() {
   CHARRANGE range{};
   Send(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
@@ -354,8 +359,8 @@ void RichEditHost::HandleFocusChanged(bool gained) {
 std::optional<intptr_t> RichEditHost::HandleMessage(const Message& message) {
   LRESULT result = 0;
   if (services_ && RefusesCharacter(message)) return 0;
-  if (services_ && message.id == WM_PASTE) {
-    Paste();
+  if (services_ && (message.id == WM_PASTE || message.id == EM_PASTESPECIAL)) {
+    if (message.id == WM_PASTE || IsTextFormat(static_cast<UINT>(message.wparam))) Paste();
     return 0;
   }
   if (Send(message.id, message.wparam, message.lparam, &result) != S_OK) return std::nullopt;
