@@ -261,8 +261,14 @@ bool RichEditHost::IsPasteKey(uint32_t code) {
 
 // The services paste past the limit, and then keep the raised limit as their own. So the text of the clipboard goes
 // in here, cut to the room that the selection leaves, between characters, with its line ends as the services keep them.
+// A paste that has room for no character leaves the selection as it was.
 void RichEditHost::Paste() {
-  if (IsClosedToInput() || !IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(GetWindow())) return;
+  if (IsClosedToInput() || !IsClipboardFormatAvailable(CF_UNICODETEXT)) return;
+  const auto [start, end] = GetSel();
+  const int64_t length = static_cast<int64_t>(GetWideText().size());
+  const int64_t kept = length - std::clamp<int64_t>(std::abs(int64_t{end} - start), 0, length);
+  const auto room = static_cast<size_t>(std::max<int64_t>(int64_t{max_length_} - kept, 0));
+  if (room == 0 || !OpenClipboard(GetWindow())) return;
   std::wstring text;
   {
     // A copy that memory cannot hold must leave the clipboard to others all the same.
@@ -278,11 +284,8 @@ void RichEditHost::Paste() {
       text = WithLineEnds({units, wcsnlen(units, GlobalSize(data) / sizeof(wchar_t))}, L'\r');
     }
   }
-  const auto [start, end] = GetSel();
-  const int64_t length = static_cast<int64_t>(GetWideText().size());
-  const int64_t kept = length - std::clamp<int64_t>(std::abs(int64_t{end} - start), 0, length);
-  CutToLength(text, static_cast<size_t>(std::max<int64_t>(int64_t{max_length_} - kept, 0)));
-  Send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+  CutToLength(text, room);
+  if (!text.empty()) Send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 // The box takes plain text, which the system gives in each of its forms; 0 asks for the best form there is.

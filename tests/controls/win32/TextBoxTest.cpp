@@ -192,6 +192,35 @@ TEST_F(TextBoxTest, APasteKeepsToTheMaximumLength) {
   }
 }
 
+// A paste that has no room for a character, or a format that the box does not take, leaves the text and the selection
+// as they were and is not reported as a change.
+TEST_F(TextBoxTest, APasteThatPutsNothingInChangesNothing) {
+  struct Case {
+    const char* limit;
+    std::wstring_view pasted;
+    int32_t start;
+    int32_t end;
+    UINT how;
+  };
+  for (const Case& paste :
+       {Case{"6", L"x", 6, 6, WM_PASTE}, Case{"6", L"x", 6, 6, 0}, Case{"6", L"x", 6, 6, CF_UNICODETEXT},
+        Case{"5", L"\U0001F600", 2, 3, WM_PASTE}, Case{"5", L"\U0001F600", 2, 3, CF_TEXT},
+        Case{"8", L"x", 2, 3, CF_BITMAP}, Case{"8", L"", 2, 3, WM_PASTE}}) {
+    SCOPED_TRACE(testing::Message() << "by " << paste.how << ", limit " << paste.limit << ", " << paste.start);
+    ShowWindow(std::string("maxlength=\"") + paste.limit + "\"");
+    text_box_->SetValue("abcdef");
+    const KivData before = text_box_->GetValue();
+    text_box_->SetSel(paste.start, paste.end);
+    TakeNotes();
+    PutOnClipboard(paste.pasted);
+    Paste(paste.how);
+    EXPECT_EQ(text_box_->GetValue(), before);
+    EXPECT_THAT(TakeNotes(), IsEmpty());
+    EXPECT_EQ(text_box_->GetSel(), std::make_tuple(paste.start, paste.end));
+    EXPECT_EQ(text_box_->GetMaxLength(), static_cast<uint32_t>(std::stoi(paste.limit)));
+  }
+}
+
 // Scripts write line ends as "\n", and read them so, whichever form they wrote and however the user made them.
 TEST_F(TextBoxTest, GivesItsLineEndsAsNewLines) {
   View& form = ShowWindow("");
