@@ -173,7 +173,9 @@ TEST_F(ButtonTest, ItsScriptsChangeOfPlaceOrStateDecidesItsLook) {
       surface_->Move(kInside);
       if (function == "front") {
         surface_->Move({6, 6});
-        if (event == "OnMouseEnter") EXPECT_EQ(look(*b), "MouseHover");
+        if (event == "OnMouseEnter") {
+          EXPECT_EQ(look(*b), "MouseHover");
+        }
         surface_->Press({6, 6});
         EXPECT_EQ(look(*b), "MouseDown");
         surface_->Release({6, 6});

@@ -47,11 +47,12 @@ void CutToLength(std::wstring& text, size_t length) {
 }
 
 // The services end each paragraph with a bare CR, whichever line end the text came in with. A text goes in with CR, so
-// that its length is what they keep, and out with LF.
-std::wstring WithLineEnds(std::wstring_view text, wchar_t line_end) {
+// that its length is what they keep, and out with LF. The text ends at its first NUL, and at most `limit` units of it
+// are converted.
+std::wstring WithLineEnds(std::wstring_view text, wchar_t line_end, size_t limit = std::wstring::npos) {
   std::wstring converted;
-  converted.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
+  converted.reserve(std::min(text.size(), limit));
+  for (size_t i = 0; i < text.size() && text[i] != L'\0' && converted.size() < limit; ++i) {
     if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
     converted += text[i] == L'\r' || text[i] == L'\n' ? line_end : text[i];
   }
@@ -261,8 +262,15 @@ bool RichEditHost::IsPasteKey(uint32_t code) {
 
 // The services paste past the limit, and then keep the raised limit as their own. So the text of the clipboard goes
 // in here, cut to the room that the selection leaves, between characters, with its line ends as the services keep them.
+// Only what the room can take is read, however long the clipboard's text, and a paste that has room for no character
+// leaves the selection as it was.
 void RichEditHost::Paste() {
-  if (IsClosedToInput() || !IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(GetWindow())) return;
+  if (IsClosedToInput() || !IsClipboardFormatAvailable(CF_UNICODETEXT)) return;
+  const auto [start, end] = GetSel();
+  const int64_t length = static_cast<int64_t>(GetWideText().size());
+  const int64_t kept = length - std::clamp<int64_t>(std::abs(int64_t{end} - start), 0, length);
+  const auto room = static_cast<size_t>(std::max<int64_t>(int64_t{max_length_} - kept, 0));
+  if (room == 0 || !OpenClipboard(GetWindow())) return;
   std::wstring text;
   {
     // A copy that memory cannot hold must leave the clipboard to others all the same.
@@ -275,14 +283,17 @@ void RichEditHost::Paste() {
     const HANDLE data = GetClipboardData(CF_UNICODETEXT);
     if (const auto* const units = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr) {
       const std::unique_ptr<void, decltype(&GlobalUnlock)> locked(data, &GlobalUnlock);
-      text = WithLineEnds({units, wcsnlen(units, GlobalSize(data) / sizeof(wchar_t))}, L'\r');
+      // One unit past the room tells whether the last one is the first half of a pair that does not fit.
+      text = WithLineEnds({units, GlobalSize(data) / sizeof(wchar_t)}, L'\r', room + 1);
     }
   }
-  const auto [start, end] = GetSel();
-  const int64_t length = static_cast<int64_t>(GetWideText().size());
-  const int64_t kept = length - std::clamp<int64_t>(std::abs(int64_t{end} - start), 0, length);
-  CutToLength(text, static_cast<size_t>(std::max<int64_t>(int64_t{max_length_} - kept, 0)));
-  Send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+  CutToLength(text, room);
+  if (!text.empty()) Send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+// The box takes plain text, which the system gives in each of its forms; 0 asks for the best form there is.
+bool RichEditHost::IsTextFormat(UINT format) {
+  return format == 0 || format == CF_UNICODETEXT || format == CF_TEXT || format == CF_OEMTEXT;
 }
 
 std::tuple<int32_t, int32_t> RichEditHost::GetSel() {
@@ -354,8 +365,8 @@ void RichEditHost::HandleFocusChanged(bool gained) {
 std::optional<intptr_t> RichEditHost::HandleMessage(const Message& message) {
   LRESULT result = 0;
   if (services_ && RefusesCharacter(message)) return 0;
-  if (services_ && message.id == WM_PASTE) {
-    Paste();
+  if (services_ && (message.id == WM_PASTE || message.id == EM_PASTESPECIAL)) {
+    if (message.id == WM_PASTE || IsTextFormat(static_cast<UINT>(message.wparam))) Paste();
     return 0;
   }
   if (Send(message.id, message.wparam, message.lparam, &result) != S_OK) return std::nullopt;

@@ -113,6 +113,8 @@ class RichEditHost final : public ITextHost, public TextEditor, public Weakable 
   bool RefusesCharacter(const Message& message);
   /// Whether a key that the window has for the services asks for a paste.
   static bool IsPasteKey(uint32_t code);
+  /// Whether a format that a paste names is one of the clipboard's forms of plain text.
+  static bool IsTextFormat(UINT format);
   void Paste();
   void FillCharFormat(const Font& font);
   RECT GetClientRect() const;

@@ -37,6 +37,25 @@ class TextBoxTest : public ControlTest {
     text_box_ = ObjectCast<TextBox>(view.GetUIObject("Edit"));
     return view;
   }
+  // A paste by Ctrl+V (0), by WM_PASTE, or by EM_PASTESPECIAL with any other format.
+  void Paste(UINT how) const {
+    if (how == WM_PASTE) {
+      text_box_->ForwardMessage({WM_PASTE, 0, 0});
+      return;
+    }
+    if (how != 0) {
+      text_box_->ForwardMessage({EM_PASTESPECIAL, how, 0});
+      return;
+    }
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    state[VK_CONTROL] = 0x80;
+    SetKeyboardState(state);
+    SendMessageW(window_, WM_KEYDOWN, 'V', 1);
+    SendMessageW(window_, WM_KEYUP, 'V', 1);
+    state[VK_CONTROL] = 0;
+    SetKeyboardState(state);
+  }
   void Type(std::wstring_view text) const {
     for (const wchar_t unit : text) SendMessageW(window_, WM_CHAR, unit, 1);
   }
@@ -152,34 +171,53 @@ TEST_F(TextBoxTest, APasteKeepsToTheMaximumLength) {
     const char* after;
     const char* typed;  // After a "q" typed at the end.
   };
-  for (const bool keys : {false, true}) {
+  // The keys, the message, and the message that names the format: both text formats give the same text.
+  for (const UINT how : {UINT{0}, UINT{WM_PASTE}, UINT{CF_UNICODETEXT}, UINT{CF_TEXT}}) {
     for (const Case& paste :
          {Case{"3", "a", L"x\U0001F600", "ax", "axq"}, Case{"4", "ab", L"\r\ncd", "ab\nc", "ab\nc"},
           Case{"3", "a", L"wxyz", "awx", "awx"}, Case{"4", "a", L"\U0001F600b", "a\U0001F600b", "a\U0001F600b"}}) {
-      SCOPED_TRACE(std::string(keys ? "keys " : "message ") + paste.limit + " " + paste.after);
+      SCOPED_TRACE(testing::Message() << "by " << how << ", " << paste.limit << " " << paste.after);
       ShowWindow(std::string("maxlength=\"") + paste.limit + "\"");
       text_box_->SetValue(paste.before);
       text_box_->SetSel(100, 100);
       TakeNotes();
       PutOnClipboard(paste.pasted);
-      if (keys) {
-        BYTE state[256] = {};
-        GetKeyboardState(state);
-        state[VK_CONTROL] = 0x80;
-        SetKeyboardState(state);
-        SendMessageW(window_, WM_KEYDOWN, 'V', 1);
-        SendMessageW(window_, WM_KEYUP, 'V', 1);
-        state[VK_CONTROL] = 0;
-        SetKeyboardState(state);
-      } else {
-        text_box_->ForwardMessage({WM_PASTE, 0, 0});
-      }
+      Paste(how);
       EXPECT_EQ(text_box_->GetValue(), KivData(paste.after));
       EXPECT_THAT(TakeNotes(), Contains("changed"));
       EXPECT_EQ(text_box_->GetMaxLength(), static_cast<uint32_t>(std::stoi(paste.limit)));
       Type(L"q");
       EXPECT_EQ(text_box_->GetValue(), KivData(paste.typed));
     }
+  }
+}
+
+// A paste that has no room for a character, or a format that the box does not take, leaves the text and the selection
+// as they were and is not reported as a change.
+TEST_F(TextBoxTest, APasteThatPutsNothingInChangesNothing) {
+  struct Case {
+    const char* limit;
+    std::wstring_view pasted;
+    int32_t start;
+    int32_t end;
+    UINT how;
+  };
+  for (const Case& paste :
+       {Case{"6", L"x", 6, 6, WM_PASTE}, Case{"6", L"x", 6, 6, 0}, Case{"6", L"x", 6, 6, CF_UNICODETEXT},
+        Case{"5", L"\U0001F600", 2, 3, WM_PASTE}, Case{"5", L"\U0001F600", 2, 3, CF_TEXT},
+        Case{"8", L"x", 2, 3, CF_BITMAP}, Case{"8", L"", 2, 3, WM_PASTE}}) {
+    SCOPED_TRACE(testing::Message() << "by " << paste.how << ", limit " << paste.limit << ", " << paste.start);
+    ShowWindow(std::string("maxlength=\"") + paste.limit + "\"");
+    text_box_->SetValue("abcdef");
+    const KivData before = text_box_->GetValue();
+    text_box_->SetSel(paste.start, paste.end);
+    TakeNotes();
+    PutOnClipboard(paste.pasted);
+    Paste(paste.how);
+    EXPECT_EQ(text_box_->GetValue(), before);
+    EXPECT_THAT(TakeNotes(), IsEmpty());
+    EXPECT_EQ(text_box_->GetSel(), std::make_tuple(paste.start, paste.end));
+    EXPECT_EQ(text_box_->GetMaxLength(), static_cast<uint32_t>(std::stoi(paste.limit)));
   }
 }
 
