@@ -114,6 +114,34 @@ inline std::string Bytes(size_t size) {
   return bytes;
 }
 
+// Lets a test wait until the body of the session that it watches has begun to come in; one session at a time.
+struct FirstData {
+  std::mutex mutex;
+  std::condition_variable came;
+  bool data = false;
+
+  void Watch(KivHttpSession* session);
+  bool Wait() {
+    std::unique_lock lock(mutex);
+    return came.wait_for(lock, std::chrono::seconds(30), [this] { return data; });
+  }
+};
+
+inline FirstData first_data;
+
+inline void FirstData::Watch(KivHttpSession* session) {
+  {
+    std::lock_guard lock(mutex);
+    data = false;
+  }
+  kivHTTPSetOption(
+      session, KIV_HTTP_OPTION_ON_DATA, +[](KivHttpSession*, void*, uint64_t, const char*, int32_t) {
+        std::lock_guard lock(first_data.mutex);
+        first_data.data = true;
+        first_data.came.notify_all();
+      });
+}
+
 class HttpClientTest : public testing::Test {
  protected:
   void SetUp() override {

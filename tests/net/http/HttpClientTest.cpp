@@ -1324,12 +1324,6 @@ TEST_F(HttpClientTest, RemovesItsTemporaryWhenSavingFails) {
 // Two downloads of one target that did not exist: the second ends first and puts its file there. The first then keeps
 // its hands off that file when it fails, and puts its own there when it succeeds.
 TEST_F(HttpClientTest, LeavesTheFileOfAnotherDownloadOfItsTargetAlone) {
-  struct Arrival {
-    std::mutex mutex;
-    std::condition_variable came;
-    bool data = false;
-  };
-  static Arrival arrival;
   for (const bool first_succeeds : {false, true}) {
     SCOPED_TRACE(first_succeeds ? "the first succeeds" : "the first fails");
     TempDir folder;
@@ -1347,20 +1341,11 @@ TEST_F(HttpClientTest, LeavesTheFileOfAnotherDownloadOfItsTargetAlone) {
       released.wait();
       if (first_succeeds) peer.Send("-part");
     });
-    arrival.data = false;
     Session first(KIV_HTTP_METHOD_GET, server.Url("/first"));
     kivHTTPSetOption(first, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
-    kivHTTPSetOption(
-        first, KIV_HTTP_OPTION_ON_DATA, +[](KivHttpSession*, void*, uint64_t, const char*, int32_t) {
-          std::lock_guard lock(arrival.mutex);
-          arrival.data = true;
-          arrival.came.notify_all();
-        });
+    first_data.Watch(first);
     ASSERT_EQ(kivHTTPSendRequest(first), 0u);
-    {
-      std::unique_lock lock(arrival.mutex);
-      ASSERT_TRUE(arrival.came.wait_for(lock, std::chrono::seconds(30), [] { return arrival.data; }));
-    }
+    ASSERT_TRUE(first_data.Wait());
     Session second(KIV_HTTP_METHOD_GET, server.Url("/second"));
     kivHTTPSetOption(second, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
     ASSERT_EQ(second.Run(), 0u);
@@ -1519,12 +1504,6 @@ TEST_F(HttpClientTest, WaitsForTheRenameWhenAStepRunsOutOfMemoryMeanwhile) {
 
 // A download that is ended while its body comes in leaves neither its temporary nor a changed target, however it ends.
 TEST_F(HttpClientTest, RemovesItsTemporaryWhenEndedMidBody) {
-  struct Arrival {
-    std::mutex mutex;
-    std::condition_variable came;
-    bool data = false;
-  };
-  static Arrival arrival;
   const struct {
     const char* name;
     std::function<void(KivHttpSession*)> end;
@@ -1549,23 +1528,14 @@ TEST_F(HttpClientTest, RemovesItsTemporaryWhenEndedMidBody) {
       peer.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n" + Bytes(100000));
       peer.WaitForClose();
     });
-    arrival.data = false;
     Outcome outcome;
     KivHttpSession* session =
         kivHTTPOpen(KIV_HTTP_METHOD_GET, stalling.Url("/r").c_str(), nullptr, &outcome, OnComplete);
     kivHTTPSetOption(session, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
     kivHTTPSetOption(session, KIV_HTTP_OPTION_SESSION_TIMEOUT, c.session_timeout);
-    kivHTTPSetOption(
-        session, KIV_HTTP_OPTION_ON_DATA, +[](KivHttpSession*, void*, uint64_t, const char*, int32_t) {
-          std::lock_guard lock(arrival.mutex);
-          arrival.data = true;
-          arrival.came.notify_all();
-        });
+    first_data.Watch(session);
     ASSERT_EQ(kivHTTPSendRequest(session), 0u);
-    {
-      std::unique_lock lock(arrival.mutex);
-      ASSERT_TRUE(arrival.came.wait_for(lock, std::chrono::seconds(30), [] { return arrival.data; })) << c.name;
-    }
+    ASSERT_TRUE(first_data.Wait()) << c.name;
     c.end(session);
     EXPECT_EQ(outcome.Wait(), c.result) << c.name;
     if (std::string_view(c.name) != "closed") kivHTTPClose(session);

@@ -94,12 +94,6 @@ TEST_F(HttpClientTest, PlacesOnlyTheFileItStored) {
 // resume's bytes then went to a file that no path leads to, and it fails rather than report the other's file as its
 // own.
 TEST_F(HttpClientTest, FailsAResumeWhoseTargetWasReplacedMeanwhile) {
-  struct Arrival {
-    std::mutex mutex;
-    std::condition_variable came;
-    bool data = false;
-  };
-  static Arrival arrival;
   for (const bool existed : {true, false}) {
     SCOPED_TRACE(existed ? "the target existed" : "the target was missing");
     TempDir folder;
@@ -118,21 +112,12 @@ TEST_F(HttpClientTest, FailsAResumeWhoseTargetWasReplacedMeanwhile) {
       released.wait();
       peer.Send(existed ? "6789" : "56789");
     });
-    arrival.data = false;
     Session first(KIV_HTTP_METHOD_GET, server.Url("/first"));
     kivHTTPSetOption(first, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
     kivHTTPSetOption(first, KIV_HTTP_OPTION_RESUME, 1);
-    kivHTTPSetOption(
-        first, KIV_HTTP_OPTION_ON_DATA, +[](KivHttpSession*, void*, uint64_t, const char*, int32_t) {
-          std::lock_guard lock(arrival.mutex);
-          arrival.data = true;
-          arrival.came.notify_all();
-        });
+    first_data.Watch(first);
     ASSERT_EQ(kivHTTPSendRequest(first), 0u);
-    {
-      std::unique_lock lock(arrival.mutex);
-      ASSERT_TRUE(arrival.came.wait_for(lock, std::chrono::seconds(30), [] { return arrival.data; }));
-    }
+    ASSERT_TRUE(first_data.Wait());
     Session second(KIV_HTTP_METHOD_GET, server.Url("/second"));
     kivHTTPSetOption(second, KIV_HTTP_OPTION_TARGET_FILE, target.c_str());
     ASSERT_EQ(second.Run(), 0u);
