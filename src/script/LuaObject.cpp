@@ -140,9 +140,10 @@ bool PushNew(lua_State* L, KivObject& object, int metatable) {
   return true;
 }
 
-// Pushes the table under the registry key, after making it if there is none.
-void PushRegistryTable(lua_State* L, const void* key, bool weak_values) {
-  if (lua_rawgetp(L, LUA_REGISTRYINDEX, key) == LUA_TTABLE) return;
+// Pushes the table under `key` in the table at `index`, after making it if there is none, with weak values if asked.
+void PushTableAt(lua_State* L, int index, const void* key, bool weak_values = false) {
+  index = lua_absindex(L, index);
+  if (lua_rawgetp(L, index, key) == LUA_TTABLE) return;
   lua_pop(L, 1);
   lua_newtable(L);
   if (weak_values) {
@@ -152,7 +153,7 @@ void PushRegistryTable(lua_State* L, const void* key, bool weak_values) {
     lua_setmetatable(L, -2);
   }
   lua_pushvalue(L, -1);
-  lua_rawsetp(L, LUA_REGISTRYINDEX, key);
+  lua_rawsetp(L, index, key);
 }
 
 // Sets the field of the table on top of the stack to nil, if it has one; setting an absent one could allocate.
@@ -257,24 +258,14 @@ bool HoldIn(lua_State* L, int face, int fields, KivObject& object, KivObject& ho
   if (!PushObject(L, &holder)) return false;
   const int holder_face = lua_gettop(L);
   PushFieldTable(L, holder_face, kFieldsMark);
-  if (lua_rawgetp(L, -1, &tree_children_key) != LUA_TTABLE) {
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushvalue(L, -1);
-    lua_rawsetp(L, -3, &tree_children_key);
-  }
+  PushTableAt(L, -1, &tree_children_key);
   lua_pushvalue(L, face);
   lua_rawsetp(L, -2, &object);
-  if (lua_rawgetp(L, fields, &held_by_key) != LUA_TTABLE) {
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushvalue(L, -1);
-    lua_rawsetp(L, fields, &held_by_key);
-  }
+  PushTableAt(L, fields, &held_by_key);
   lua_pushboolean(L, true);
   lua_rawsetp(L, -2, &holder);
   // The holder is swept with the others, and its own userdata is held in its turn.
-  PushRegistryTable(L, &keepers_key, true);
+  PushTableAt(L, LUA_REGISTRYINDEX, &keepers_key, true);
   lua_pushvalue(L, holder_face);
   lua_rawsetp(L, -2, &holder);
   holder.ScriptMarks() |= kHoldsTree;
@@ -290,7 +281,7 @@ void ApplyHolding(lua_State* L, int face, KivObject& object, uint8_t wanted) {
   face = lua_absindex(L, face);
   const int top = lua_gettop(L);
   luaL_checkstack(L, 8, nullptr);
-  PushRegistryTable(L, &native_holds_key, false);
+  PushTableAt(L, LUA_REGISTRYINDEX, &native_holds_key);
   const int holds = lua_gettop(L);
   ClearField(L, &object);
   PushFieldTable(L, face, kFieldsMark);
@@ -407,19 +398,14 @@ bool KeepValue(lua_State* L, int keeper, int index, const void* key) {
   if (!block || !block->object) return false;
   const KivObject* const object = block->object;
   luaL_checkstack(L, 4, nullptr);
-  PushRegistryTable(L, &kept_values_key, true);
+  PushTableAt(L, LUA_REGISTRYINDEX, &kept_values_key, true);
   lua_pushvalue(L, index);
   lua_rawsetp(L, -2, key);
-  PushRegistryTable(L, &keepers_key, true);
+  PushTableAt(L, LUA_REGISTRYINDEX, &keepers_key, true);
   lua_pushvalue(L, keeper);
   lua_rawsetp(L, -2, object);
   PushFieldTable(L, keeper, kFieldsMark);
-  if (lua_rawgetp(L, -1, &own_values_key) != LUA_TTABLE) {
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushvalue(L, -1);
-    lua_rawsetp(L, -3, &own_values_key);
-  }
+  PushTableAt(L, -1, &own_values_key);
   lua_pushvalue(L, index);
   lua_rawsetp(L, -2, key);
   lua_pop(L, 4);
